@@ -1,0 +1,50 @@
+#include "core/exportname.h"
+
+#include "core/layouttext.h"
+
+namespace quadrivo {
+
+QStringList &SplitText(QString text, const QString &delimiter, QStringList &list)
+{
+    if (delimiter.isEmpty()) {
+        // An empty delimiter would be found at position 1 forever; take the text as one piece.
+        list.append(text);
+        return list;
+    }
+    qsizetype pos;   // 1-based, 0 when not found
+    do {
+        pos = text.indexOf(delimiter) + 1;
+        if (pos == 0) {
+            list.append(text);
+        } else {
+            list.append(text.left(pos - 1));
+            text = text.mid(pos - 1 + delimiter.size());
+        }
+    } while (pos != 0);
+    return list;
+}
+
+QString exportBase(const QString &caption, LayoutText &scratch)
+{
+    const qsizetype slash = caption.lastIndexOf(QLatin1Char('/'));
+    const QString folderPart = caption.left(slash + 1);   // "" when there is no '/'
+    const QString fileNamePart = caption.mid(slash + 1);
+
+    QStringList pieces;
+    SplitText(fileNamePart, QStringLiteral("."), pieces);
+
+    QList<QByteArray> lines;
+    lines.reserve(pieces.size());
+    for (const QString &piece : pieces)
+        lines.append(piece.toLocal8Bit());
+    scratch.setAll(lines);
+
+    return folderPart + QString::fromLocal8Bit(scratch.line(1));
+}
+
+QString exportFileName(const QString &base, int n)
+{
+    return base + QString::number(n) + QLatin1String(".bmp");
+}
+
+} // namespace quadrivo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace quadrivo {
+
+inline constexpr int kCellCount = 12;
+inline constexpr int kCellSize = 128;
+inline constexpr int kGridColumns = 4;
+inline constexpr int kGridRows = 3;
+inline constexpr int kGridWidth = kCellSize * kGridColumns;   // 512
+inline constexpr int kGridHeight = kCellSize * kGridRows;     // 384
+inline constexpr int kLayoutLineCount = 2 * kCellCount;       // 24
+
+// Where cell k (1..12, reading order) sits and which lines of the layout text describe it.
+struct CellInfo
+{
+    int row;          // 0..2
+    int column;       // 0..3
+    int x;            // origin in the 512 by 384 grid
+    int y;
+    int addressLine;  // k: the path of the picture the cell shows
+    int numberLine;   // 12 + k: its tile number in decimal
+};
+CellInfo cellInfo(int k);
+
+// The 24-line text of a layout: for each cell the full path of its picture, then each cell's
+// tile number. Lines are kept as the bytes of the file, so what is read comes back byte for byte;
+// whether the text ends with a line end is kept too. Line numbers start at 1.
+class LayoutText
+{
+public:
+    LayoutText() = default;
+
+    // "%1:-address%" .. "%12:-address%", "%1-nm%" .. "%12-nm%", ending with a line end.
+    static LayoutText placeholder();
+    static LayoutText fromBytes(const QByteArray &bytes);
+
+    int lineCount() const { return int(mLines.size()); }
+    bool endsWithLineEnd() const { return mEndsWithLineEnd; }
+    const QList<QByteArray> &lines() const { return mLines; }
+
+    // A line the text does not have reads as empty.
+    QByteArray line(int i) const;
+    // Replaces line i. A line the text does not have is left alone, except the one right after
+    // the last line when the text ends with a line end: that one is added, without a line end.
+    void setLine(int i, const QByteArray &text);
+
+    QByteArray address(int k) const { return line(k); }
+    QByteArray number(int k) const { return line(kCellCount + k); }
+
+    // Lines 1..12 become folder + "0.bmp", lines 13..24 "0" (line by line, through setLine).
+    void makeFresh(const QString &folder);
+    // Line k becomes folder + tile + ".bmp", line 12 + k the tile in decimal.
+    void assignTile(int k, const QString &folder, int tile);
+
+    void clear();
+    void append(const QByteArray &text);               // a line with its line end
+    void setAll(const QList<QByteArray> &lines);       // one line each, ending with a line end
+
+    // The file form: every line end CR LF, the final one kept or left off as the text has it.
+    QByteArray toBytes() const;
+    // Text shown in the code view (line ends as '\n'; the view is never read back).
+    QString toDisplayText() const;
+
+    // Replaces the text by the file's lines; on failure the text is unchanged and *error says
+    // "Cannot open file "<path>". <reason>".
+    bool load(const QString &path, QString *error);
+    // Writes the file form; on failure *error says "Cannot create file "<path>". <reason>".
+    bool save(const QString &path, QString *error) const;
+
+    // Paths are turned into line bytes and back the way the file system names files.
+    static QByteArray pathBytes(const QString &path);
+    static QString pathFromBytes(const QByteArray &bytes);
+
+    friend bool operator==(const LayoutText &a, const LayoutText &b)
+    {
+        return a.mLines == b.mLines && a.mEndsWithLineEnd == b.mEndsWithLineEnd;
+    }
+
+private:
+    QList<QByteArray> mLines;
+    bool mEndsWithLineEnd = false;
+};
+
+} // namespace quadrivo

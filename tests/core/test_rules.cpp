@@ -1,0 +1,420 @@
+#include "core/collision.h"
+#include "core/exportname.h"
+#include "core/layouttext.h"
+#include "core/messages.h"
+#include "core/palette.h"
+#include "core/paths.h"
+#include "core/programstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quadrivo;
+
+namespace {
+
+QList<QByteArray> lineList(std::initializer_list<const char *> lines)
+{
+    QList<QByteArray> out;
+    for (const char *l : lines)
+        out.append(QByteArray(l));
+    return out;
+}
+
+bool allWorkFoldersExist(const QString &programFolder)
+{
+    for (const QString &name : workFolderNames()) {
+        if (!QFileInfo(programFolder + name).isDir())
+            return false;
+    }
+    return true;
+}
+
+// A layout text whose cells hold the given tile numbers (addresses in `folder`).
+LayoutText layoutWith(const QList<int> &tiles, const QString &folder)
+{
+    LayoutText t = LayoutText::placeholder();
+    t.makeFresh(folder);
+    for (int k = 1; k <= tiles.size(); ++k)
+        t.assignTile(k, folder, tiles.at(k - 1));
+    return t;
+}
+
+} // namespace
+
+class TestRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitText_data();
+    void splitText();
+    void splitTextAppendsToList();
+    void exportBase_data();
+    void exportBase();
+    void exportBaseFillsScratch();
+    void exportFileName();
+    void slotPictureNumber();
+    void selectSlot_data();
+    void selectSlot();
+    void programFolderFrom();
+    void folderOf_data();
+    void folderOf();
+    void tilePicturePath();
+    void workFolderNames();
+    void createWorkFoldersNonePresent();
+    void createWorkFoldersAllPresent();
+    void createWorkFoldersSomePresent();
+    void createWorkFoldersParentMissing();
+    void createWorkFoldersPassesOverFailure();
+    void messages();
+    void collisionText();
+    void collisionFromCollisionText();
+    void collisionCopiesNumbersUnchecked();
+    void derivedLayoutPath();
+    void programStateStartsAtZero();
+};
+
+void TestRules::splitText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QStringList>("pieces");
+    const QString dot = QStringLiteral(".");
+    auto L = [](std::initializer_list<const char *> l) {
+        QStringList out;
+        for (const char *s : l)
+            out.append(QString::fromUtf8(s));
+        return out;
+    };
+    QTest::newRow("a.b") << QStringLiteral("a.b") << dot << L({"a", "b"});
+    QTest::newRow("abc") << QStringLiteral("abc") << dot << L({"abc"});
+    QTest::newRow(".a") << QStringLiteral(".a") << dot << L({"", "a"});
+    QTest::newRow("a.") << QStringLiteral("a.") << dot << L({"a", ""});
+    QTest::newRow("a..b") << QStringLiteral("a..b") << dot << L({"a", "", "b"});
+    QTest::newRow("empty") << QString() << dot << L({""});
+    QTest::newRow(".") << dot << dot << L({"", ""});
+    QTest::newRow("castelo.Q8K") << QStringLiteral("castelo.Q8K") << dot << L({"castelo", "Q8K"});
+    QTest::newRow("a.b.c") << QStringLiteral("a.b.c") << dot << L({"a", "b", "c"});
+    QTest::newRow("multi-character") << QStringLiteral("one::two::::three") << QStringLiteral("::")
+                                     << L({"one", "two", "", "three"});
+    QTest::newRow("multi-character, overlapping") << QStringLiteral("a:::b")
+                                                  << QStringLiteral("::") << L({"a", ":b"});
+    QTest::newRow("multi-character, none") << QStringLiteral("a:b") << QStringLiteral("::")
+                                           << L({"a:b"});
+}
+
+void TestRules::splitText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, delimiter);
+    QFETCH(QStringList, pieces);
+    QStringList list;
+    QCOMPARE(SplitText(text, delimiter, list), pieces);
+    QCOMPARE(list, pieces);
+}
+
+void TestRules::splitTextAppendsToList()
+{
+    QStringList list{QStringLiteral("before")};
+    QStringList &result = SplitText(QStringLiteral("x.y"), QStringLiteral("."), list);
+    QCOMPARE(&result, &list);
+    QCOMPARE(list, (QStringList{QStringLiteral("before"), QStringLiteral("x"),
+                                QStringLiteral("y")}));
+}
+
+void TestRules::exportBase_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("base");
+    auto row = [](const char *caption, const char *base) {
+        QTest::newRow(caption) << QString::fromUtf8(caption) << QString::fromUtf8(base);
+    };
+    row("/home/ana/jogo.2/Docs/castelo.Q8K", "/home/ana/jogo.2/Docs/castelo");
+    row("NONAME1", "NONAME1");
+    row("/opt/q.v1/Temp/TMP1.Q8K", "/opt/q.v1/Temp/TMP1");
+    row("/x/a.b.c", "/x/a");
+    row("/x/.hidden", "/x/");
+    row("castelo.Q8K", "castelo");
+    row("/x/", "/x/");
+    row("", "");
+    row("/home/jo\xc3\xa3o/Docs/pa\xc3\xa7o.Q8K", "/home/jo\xc3\xa3o/Docs/pa\xc3\xa7o");
+}
+
+void TestRules::exportBase()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, base);
+    LayoutText scratch;
+    QCOMPARE(quadrivo::exportBase(caption, scratch), base);
+}
+
+void TestRules::exportBaseFillsScratch()
+{
+    LayoutText scratch = LayoutText::placeholder();
+    QCOMPARE(quadrivo::exportBase(QStringLiteral("/x/a.b.c"), scratch), QStringLiteral("/x/a"));
+    QCOMPARE(scratch.lines(), lineList({"a", "b", "c"}));
+    QVERIFY(scratch.endsWithLineEnd());
+
+    QCOMPARE(quadrivo::exportBase(QStringLiteral("/x/.hidden"), scratch), QStringLiteral("/x/"));
+    QCOMPARE(scratch.lines(), lineList({"", "hidden"}));
+}
+
+void TestRules::exportFileName()
+{
+    QCOMPARE(quadrivo::exportFileName(QStringLiteral("/d/castelo"), 1),
+             QStringLiteral("/d/castelo1.bmp"));
+    QCOMPARE(quadrivo::exportFileName(QStringLiteral("NONAME1"), 12),
+             QStringLiteral("NONAME112.bmp"));
+}
+
+void TestRules::slotPictureNumber()
+{
+    QCOMPARE(quadrivo::slotPictureNumber(0, 0), 0);
+    QCOMPARE(quadrivo::slotPictureNumber(3, 4), 34);
+    QCOMPARE(quadrivo::slotPictureNumber(25, 9), 259);
+}
+
+void TestRules::selectSlot_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("selectedSlot");
+    QTest::addColumn<int>("selectedTile");
+    for (int page : {0, 3, 25}) {
+        for (int slot : {0, 5, 6, 9}) {
+            const bool beyond = page == 25 && slot >= 6;
+            QTest::addRow("page %d slot %d", page, slot)
+                << page << slot << (beyond ? 0 : slot) << (beyond ? 0 : page * 10 + slot);
+        }
+    }
+    QTest::newRow("page 25 slot 7") << 25 << 7 << 0 << 0;
+    QTest::newRow("page 24 slot 9") << 24 << 9 << 9 << 249;
+}
+
+void TestRules::selectSlot()
+{
+    QFETCH(int, page);
+    QFETCH(int, slot);
+    QFETCH(int, selectedSlot);
+    QFETCH(int, selectedTile);
+    const SlotSelection s = quadrivo::selectSlot(page, slot);
+    QCOMPARE(int(s.slot), selectedSlot);
+    QCOMPARE(int(s.tile), selectedTile);
+}
+
+void TestRules::programFolderFrom()
+{
+    QCOMPARE(quadrivo::programFolderFrom(QStringLiteral("/opt/q")), QStringLiteral("/opt/q/"));
+    QCOMPARE(quadrivo::programFolderFrom(QStringLiteral("/opt/q/")), QStringLiteral("/opt/q/"));
+    QCOMPARE(quadrivo::programFolderFrom(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+void TestRules::folderOf_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file in folder") << QStringLiteral("/home/ana/Docs/castelo.Q8K")
+                                    << QStringLiteral("/home/ana/Docs/");
+    QTest::newRow("bare name") << QStringLiteral("NONAME1") << QString();
+    QTest::newRow("folder") << QStringLiteral("/home/ana/") << QStringLiteral("/home/ana/");
+    QTest::newRow("root file") << QStringLiteral("/x") << QStringLiteral("/");
+    QTest::newRow("dotted folder") << QStringLiteral("/q.v1/a.b") << QStringLiteral("/q.v1/");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestRules::folderOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(quadrivo::folderOf(path), folder);
+}
+
+void TestRules::tilePicturePath()
+{
+    QCOMPARE(quadrivo::tilePicturePath(QStringLiteral("/opt/q/Tiles/"), 0),
+             QStringLiteral("/opt/q/Tiles/0.bmp"));
+    QCOMPARE(quadrivo::tilePicturePath(QStringLiteral("/opt/q/Tiles/"), 7),
+             QStringLiteral("/opt/q/Tiles/7.bmp"));
+    QCOMPARE(quadrivo::tilePicturePath(QStringLiteral("/opt/q/Tiles/"), 249),
+             QStringLiteral("/opt/q/Tiles/249.bmp"));
+    QCOMPARE(quadrivo::tilePicturePath(QString(), 34), QStringLiteral("34.bmp"));
+}
+
+void TestRules::workFolderNames()
+{
+    QCOMPARE(quadrivo::workFolderNames(),
+             (QStringList{QStringLiteral("Export"), QStringLiteral("Docs"), QStringLiteral("Temp"),
+                          QStringLiteral("Tiles"), QStringLiteral("Collide")}));
+}
+
+void TestRules::createWorkFoldersNonePresent()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pf = quadrivo::programFolderFrom(dir.path());
+    quadrivo::createWorkFolders(pf);
+    QVERIFY(allWorkFoldersExist(pf));
+    QCOMPARE(QDir(pf).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 5);
+}
+
+void TestRules::createWorkFoldersAllPresent()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pf = quadrivo::programFolderFrom(dir.path());
+    for (const QString &name : quadrivo::workFolderNames()) {
+        QVERIFY(QDir().mkdir(pf + name));
+        QFile f(pf + name + QStringLiteral("/keep.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    quadrivo::createWorkFolders(pf);
+    QVERIFY(allWorkFoldersExist(pf));
+    for (const QString &name : quadrivo::workFolderNames())
+        QVERIFY(QFileInfo::exists(pf + name + QStringLiteral("/keep.txt")));
+}
+
+void TestRules::createWorkFoldersSomePresent()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pf = quadrivo::programFolderFrom(dir.path());
+    QVERIFY(QDir().mkdir(pf + QStringLiteral("Temp")));
+    QVERIFY(QDir().mkdir(pf + QStringLiteral("Tiles")));
+    QFile f(pf + QStringLiteral("Tiles/0.bmp"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("BM");
+    f.close();
+    quadrivo::createWorkFolders(pf);
+    QVERIFY(allWorkFoldersExist(pf));
+    QVERIFY(QFileInfo::exists(pf + QStringLiteral("Tiles/0.bmp")));
+}
+
+void TestRules::createWorkFoldersParentMissing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pf = quadrivo::programFolderFrom(dir.path() + QStringLiteral("/not/yet/there"));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/not")));
+    quadrivo::createWorkFolders(pf);
+    QVERIFY(allWorkFoldersExist(pf));
+}
+
+void TestRules::createWorkFoldersPassesOverFailure()
+{
+    // "Docs" is a plain file: it cannot become a folder, the others are still made.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pf = quadrivo::programFolderFrom(dir.path());
+    QFile f(pf + QStringLiteral("Docs"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    quadrivo::createWorkFolders(pf);
+    QVERIFY(QFileInfo(pf + QStringLiteral("Docs")).isFile());
+    for (const QString &name : quadrivo::workFolderNames()) {
+        if (name != QLatin1String("Docs"))
+            QVERIFY(QFileInfo(pf + name).isDir());
+    }
+}
+
+void TestRules::messages()
+{
+    QCOMPARE(cannotOpenFileMessage(QStringLiteral("/a/b.Q8K"),
+                                   QStringLiteral("No such file or directory")),
+             QStringLiteral("Cannot open file \"/a/b.Q8K\". No such file or directory"));
+    QCOMPARE(cannotCreateFileMessage(QStringLiteral("/a/b.Q8K"), QStringLiteral("Permission denied")),
+             QStringLiteral("Cannot create file \"/a/b.Q8K\". Permission denied"));
+    // A path with a '%' in it is kept as it is.
+    QCOMPARE(cannotOpenFileMessage(QStringLiteral("/a/%1.Q8K"), QStringLiteral("r")),
+             QStringLiteral("Cannot open file \"/a/%1.Q8K\". r"));
+}
+
+void TestRules::collisionText()
+{
+    const QString tiles = QStringLiteral("/opt/q/Tiles/");
+    const QString cf = QStringLiteral("/opt/q/Collide/");
+    QList<int> tilesInCells{0, 34};
+    for (int i = 0; i < 10; ++i)
+        tilesInCells.append(7);
+    const LayoutText source = layoutWith(tilesInCells, tiles);
+    const LayoutText sourceBefore = source;
+
+    LayoutText scratch;
+    appendCollisionText(scratch, source, cf);
+    QCOMPARE(source, sourceBefore);
+    QCOMPARE(scratch.lineCount(), 24);
+    QVERIFY(scratch.endsWithLineEnd());
+    QCOMPARE(scratch.line(1), QByteArray("/opt/q/Collide/0.bmp"));
+    QCOMPARE(scratch.line(2), QByteArray("/opt/q/Collide/34.bmp"));
+    for (int k = 3; k <= 12; ++k)
+        QCOMPARE(scratch.line(k), QByteArray("/opt/q/Collide/7.bmp"));
+    QCOMPARE(scratch.line(13), QByteArray("0"));
+    QCOMPARE(scratch.line(14), QByteArray("34"));
+    for (int k = 15; k <= 24; ++k)
+        QCOMPARE(scratch.line(k), QByteArray("7"));
+}
+
+void TestRules::collisionFromCollisionText()
+{
+    const QString tiles = QStringLiteral("/opt/q/Tiles/");
+    const QString first = QStringLiteral("/opt/q/Collide/");
+    const QString second = QStringLiteral("/srv/other/Collide/");
+    const LayoutText source = layoutWith({5, 0, 249, 12, 1, 2, 3, 4, 6, 8, 9, 10}, tiles);
+
+    LayoutText derived;
+    appendCollisionText(derived, source, first);
+    LayoutText again;
+    appendCollisionText(again, derived, second);
+    QCOMPARE(again.lineCount(), 24);
+    for (int k = 1; k <= 12; ++k) {
+        QCOMPARE(again.number(k), source.number(k));
+        QCOMPARE(again.number(k), derived.number(k));
+        QCOMPARE(again.address(k),
+                 LayoutText::pathBytes(second) + source.number(k) + QByteArray(".bmp"));
+    }
+}
+
+void TestRules::collisionCopiesNumbersUnchecked()
+{
+    // Number lines are copied as text, even when they are not numbers or are missing.
+    const LayoutText source = LayoutText::fromBytes("a\r\nb\r\n\r\n  7x\r\n");
+    LayoutText scratch;
+    appendCollisionText(scratch, source, QStringLiteral("/C/"));
+    QCOMPARE(scratch.lineCount(), 24);
+    for (int k = 1; k <= 12; ++k) {
+        QCOMPARE(scratch.line(k), QByteArray("/C/.bmp"));
+        QCOMPARE(scratch.line(12 + k), QByteArray());
+    }
+
+    LayoutText text = LayoutText::placeholder();
+    text.setLine(13, "  7x");
+    LayoutText out;
+    appendCollisionText(out, text, QStringLiteral("/C/"));
+    QCOMPARE(out.line(1), QByteArray("/C/  7x.bmp"));
+    QCOMPARE(out.line(2), QByteArray("/C/%2-nm%.bmp"));
+    QCOMPARE(out.line(13), QByteArray("  7x"));
+}
+
+void TestRules::derivedLayoutPath()
+{
+    QCOMPARE(quadrivo::derivedLayoutPath(QStringLiteral("/opt/q/")),
+             QStringLiteral("/opt/q/Temp/TMP1.Q8K"));
+}
+
+void TestRules::programStateStartsAtZero()
+{
+    const ProgramState s;
+    QCOMPARE(s.SelectedSlot, 0);
+    QCOMPARE(s.SelectedTile, 0);
+    QCOMPARE(s.LayoutSource, qint32(Fresh));
+    QCOMPARE(s.CellsLoaded, 0);
+    QCOMPARE(s.ExportCount, 0);
+    QCOMPARE(applicationTitle(), QStringLiteral("Quadrivo 1.1 KT"));
+}
+
+QTEST_GUILESS_MAIN(TestRules)
+#include "test_rules.moc"
