@@ -1,0 +1,632 @@
+#include "menuicons.h"
+
+#include <QColor>
+
+#include <array>
+#include <cstring>
+
+namespace quadrivo::art {
+
+namespace {
+
+using Rows = std::array<const char *, 16>;
+
+// The sixteen colours of the classic palette, one letter each; '.' is transparent.
+QRgb paletteColor(char c)
+{
+    switch (c) {
+    case 'k': return qRgba(0, 0, 0, 255);
+    case 'r': return qRgba(128, 0, 0, 255);
+    case 'g': return qRgba(0, 128, 0, 255);
+    case 'y': return qRgba(128, 128, 0, 255);
+    case 'b': return qRgba(0, 0, 128, 255);
+    case 'm': return qRgba(128, 0, 128, 255);
+    case 't': return qRgba(0, 128, 128, 255);
+    case 's': return qRgba(192, 192, 192, 255);
+    case 'd': return qRgba(128, 128, 128, 255);
+    case 'R': return qRgba(255, 0, 0, 255);
+    case 'G': return qRgba(0, 255, 0, 255);
+    case 'Y': return qRgba(255, 255, 0, 255);
+    case 'B': return qRgba(0, 0, 255, 255);
+    case 'M': return qRgba(255, 0, 255, 255);
+    case 'C': return qRgba(0, 255, 255, 255);
+    case 'w': return qRgba(255, 255, 255, 255);
+    default: return qRgba(0, 0, 0, 0);
+    }
+}
+
+class Canvas
+{
+public:
+    explicit Canvas(int size)
+        : mImage(size, size, QImage::Format_ARGB32)
+    {
+        mImage.fill(Qt::transparent);
+    }
+
+    void set(int x, int y, char c)
+    {
+        if (x >= 0 && y >= 0 && x < mImage.width() && y < mImage.height())
+            mImage.setPixel(x, y, paletteColor(c));
+    }
+
+    // Rows of letters laid over what is there; '.' leaves a pixel as it is.
+    void layer(const Rows &rows, int dx = 0, int dy = 0)
+    {
+        for (int y = 0; y < 16; ++y) {
+            const char *row = rows[y];
+            if (!row)
+                continue;
+            const int n = int(std::strlen(row));
+            for (int x = 0; x < n; ++x)
+                if (row[x] != '.')
+                    set(x + dx, y + dy, row[x]);
+        }
+    }
+
+    void fill(int x, int y, int w, int h, char c)
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                set(i, j, c);
+    }
+
+    void frame(int x, int y, int w, int h, char c)
+    {
+        fill(x, y, w, 1, c);
+        fill(x, y + h - 1, w, 1, c);
+        fill(x, y, 1, h, c);
+        fill(x + w - 1, y, 1, h, c);
+    }
+
+    // A window: black frame, title bar of `title` (two rows once the window is tall enough),
+    // white client area.
+    void window(int x, int y, int w, int h, char title)
+    {
+        fill(x, y, w, h, 'w');
+        const int bar = h >= 9 ? 2 : 1;
+        fill(x + 1, y + 1, w - 2, bar, title);
+        fill(x + 1, y + 1 + bar, w - 2, 1, 'k');
+        frame(x, y, w, h, 'k');
+    }
+
+    const QImage &image() const { return mImage; }
+
+private:
+    QImage mImage;
+};
+
+const Rows kScissors{{
+    "................",
+    "...k........k...",
+    "...kd......dk...",
+    "....kd....dk....",
+    "....kd....dk....",
+    ".....kd..dk.....",
+    "......kddk......",
+    ".......kk.......",
+    "......rrrr......",
+    ".....rr..rr.....",
+    "..rrrr....rrrr..",
+    ".rr..r....r..rr.",
+    ".r...r....r...r.",
+    ".rr.rr....rr.rr.",
+    "..rrr......rrr..",
+    "................",
+}};
+
+const Rows kCopy{{
+    "................",
+    ".kkkkkkkk.......",
+    ".kwwwwwwk.......",
+    ".kwddddwk.......",
+    ".kwwwwwwk.......",
+    ".kwdddkkkkkkkk..",
+    ".kwwwwkwwwwwwk..",
+    ".kwdddkwddddwk..",
+    ".kwwwwkwwwwwwk..",
+    ".kkkkkkwddddwk..",
+    "......kwwwwwwk..",
+    "......kwddddwk..",
+    "......kwwwwwwk..",
+    "......kwddddwk..",
+    "......kwwwwwwk..",
+    "......kkkkkkkk..",
+}};
+
+const Rows kPaste{{
+    "................",
+    ".....kkkkkk.....",
+    ".kkkkkssssskkk..",
+    ".kyyykkkkkkyyk..",
+    ".kyyyyyyyyyyyk..",
+    ".kyyyyyyyyyyyk..",
+    ".kyyykkkkkkkkkk.",
+    ".kyyykwwwwwwwwk.",
+    ".kyyykwddddddwk.",
+    ".kyyykwwwwwwwwk.",
+    ".kyyykwddddddwk.",
+    ".kyyykwwwwwwwwk.",
+    ".kyyykwddddwwwk.",
+    ".kyyykwwwwwwwwk.",
+    ".kkkkkkkkkkkkkk.",
+    "................",
+}};
+
+const Rows kDownArrow{{
+    "......kkkk......",
+    "......kbbk......",
+    "......kbbk......",
+    "......kbbk......",
+    "...kkkkbbkkkk...",
+    "....kbbbbbbk....",
+    ".....kbbbbk.....",
+    "......kbbk......",
+    ".......kk.......",
+    "", "", "", "", "", "", "",
+}};
+
+const Rows kExit{{
+    "................",
+    ".kkkkkkkk.......",
+    ".kdrrrrrk.......",
+    ".kdrrrrrk.......",
+    ".kdrrrrrk...g...",
+    ".kdrrrrrk...gg..",
+    ".kdrrrrrkgggggg.",
+    ".kdrrrYrkggggggg",
+    ".kdrrrrrkgggggg.",
+    ".kdrrrrrk...gg..",
+    ".kdrrrrrk...g...",
+    ".kdrrrrrk.......",
+    ".kdrrrrrk.......",
+    ".kdrrrrrk.......",
+    ".kkkkkkkk.......",
+    "................",
+}};
+
+const Rows kNewPage{{
+    "................",
+    "...kkkkkkk......",
+    "...kwwwwwkk.....",
+    "...kwwwwwksk....",
+    "...kwwwwwkkkk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kwwwwwwwwk...",
+    "...kkkkkkkkkk...",
+}};
+
+const Rows kSparkle{{
+    "............Y...",
+    "...........YwY..",
+    "............Y...",
+    "", "", "", "", "", "", "", "", "", "", "", "", "",
+}};
+
+const Rows kFolder{{
+    "................",
+    "................",
+    ".kkkk...........",
+    "kyyyyk..........",
+    "kyyyyykkkkkkk...",
+    "kyyyyyyyyyyyk...",
+    "kyyykkkkkkkkkkkk",
+    "kyykYYYYYYYYYYk.",
+    "kyykYYYYYYYYYYk.",
+    "kykYYYYYYYYYYk..",
+    "kykYYYYYYYYYYk..",
+    "kkYYYYYYYYYYk...",
+    "kkYYYYYYYYYYk...",
+    "kkkkkkkkkkkk....",
+    "................",
+    "................",
+}};
+
+const Rows kDisk{{
+    "kkkkkkkkkkkkkkk.",
+    "kbbssssssssbbbk.",
+    "kbbsssbbsssbbbk.",
+    "kbbsssbbsssbbbk.",
+    "kbbssssssssbbbk.",
+    "kbbbbbbbbbbbbbk.",
+    "kbbbbbbbbbbbbbk.",
+    "kbwwwwwwwwwwwbk.",
+    "kbwddddddddwwbk.",
+    "kbwwwwwwwwwwwbk.",
+    "kbwddddddwwwwbk.",
+    "kbwwwwwwwwwwwbk.",
+    "kbwwwwwwwwwwwbk.",
+    "kbwwwwwwwwwwwbk.",
+    "kkkkkkkkkkkkkkk.",
+    "................",
+}};
+
+const Rows kPencil{{
+    "", "", "", "", "", "", "",
+    ".............kk.",
+    "............kRRk",
+    "...........kYYk.",
+    "..........kYYk..",
+    ".........kYYk...",
+    "........kYYk....",
+    "........kwk.....",
+    "........kk......",
+    "",
+}};
+
+const Rows kSmallPage{{
+    "................",
+    ".kkkkkkk........",
+    ".kwwwwwkk.......",
+    ".kwwwwwksk......",
+    ".kwddwwkkkk.....",
+    ".kwwwwwwwwk.....",
+    ".kwddddddwk.....",
+    ".kwwwwwwwwk.....",
+    ".kwddddddwk.....",
+    ".kwwwwwwwwk.....",
+    ".kwddddwwwk.....",
+    ".kwwwwwwwwk.....",
+    ".kwwwwwwwwk.....",
+    ".kwwwwwwwwk.....",
+    ".kwwwwwwwwk.....",
+    ".kkkkkkkkkk.....",
+}};
+
+const Rows kCross{{
+    "", "", "", "", "", "", "",
+    "........kk...kk.",
+    ".......kRRk.kRRk",
+    "........kRRkRRk.",
+    ".........kRRRk..",
+    ".........kRRRk..",
+    "........kRRkRRk.",
+    ".......kRRk.kRRk",
+    "........kk...kk.",
+    "",
+}};
+
+const Rows kCircle{{
+    ".....kkkkkk.....",
+    "...kkCCCCCCkk...",
+    "..kCCCCCCCCCCk..",
+    ".kCCCCCCCCCCCCk.",
+    ".kCCCCCCCCCCCCk.",
+    "kCCCCCCCCCCCCCCk",
+    "kCCCCCCCCCCCCCCk",
+    "kCCCCCCCCCCCCCCk",
+    "kCCCCCCCCCCCCCCk",
+    "kCCCCCCCCCCCCCCk",
+    "kCCCCCCCCCCCCCCk",
+    ".kCCCCCCCCCCCCk.",
+    ".kCCCCCCCCCCCCk.",
+    "..kCCCCCCCCCCk..",
+    "...kkCCCCCCkk...",
+    ".....kkkkkk.....",
+}};
+
+const Rows kInfoGlyph{{
+    "",
+    "",
+    ".......ww.......",
+    ".......ww.......",
+    "",
+    "......www.......",
+    ".......ww.......",
+    ".......ww.......",
+    ".......ww.......",
+    ".......ww.......",
+    ".......ww.......",
+    "......wwww......",
+    "", "", "", "",
+}};
+
+const Rows kQuestionGlyph{{
+    "",
+    "",
+    "......bbbb......",
+    ".....bb..bb.....",
+    ".....bb..bb.....",
+    ".........bb.....",
+    "........bb......",
+    ".......bb.......",
+    ".......bb.......",
+    "",
+    ".......bb.......",
+    ".......bb.......",
+    "", "", "", "",
+}};
+
+const Rows kInArrow{{
+    "...........kkkk.",
+    "...........kGGk.",
+    "...........kGGk.",
+    "..........kkGGkk",
+    "..........kGGGGk",
+    "...........kGGk.",
+    "............kk..",
+    "", "", "", "", "", "", "", "", "",
+}};
+
+const Rows kPicture{{
+    "................",
+    "kkkkkkkkkkkk....",
+    "kCCCCCCCCCCk....",
+    "kCCCCCCCYYCk....",
+    "kCCCCCCCYYCk....",
+    "kCCCCCCCCCCk....",
+    "kCCCgCCCCCCk....",
+    "kCCgggCCCgCk....",
+    "kCgggggCgggk....",
+    "kggggggggggk....",
+    "kggggggggggk....",
+    "kkkkkkkkkkkk....",
+    "", "", "", "",
+}};
+
+const Rows kOutArrow{{
+    "", "", "", "", "", "", "", "", "",
+    "............k...",
+    "............kk..",
+    ".......kkkkkkGk.",
+    ".......kGGGGGGGk",
+    ".......kkkkkkGk.",
+    "............kk..",
+    "............k...",
+}};
+
+QImage cut()
+{
+    Canvas c(16);
+    c.layer(kScissors);
+    return c.image();
+}
+
+QImage copy()
+{
+    Canvas c(16);
+    c.layer(kCopy);
+    return c.image();
+}
+
+QImage paste()
+{
+    Canvas c(16);
+    c.layer(kPaste);
+    return c.image();
+}
+
+QImage cascadeWindows()
+{
+    Canvas c(16);
+    c.window(0, 0, 10, 8, 'd');
+    c.window(3, 3, 10, 8, 'd');
+    c.window(6, 6, 10, 8, 'b');
+    return c.image();
+}
+
+QImage minimiseAll()
+{
+    Canvas c(16);
+    c.layer(kDownArrow, 0, 0);
+    c.window(0, 11, 7, 5, 'b');
+    c.window(9, 11, 7, 5, 'b');
+    return c.image();
+}
+
+QImage exitIcon()
+{
+    Canvas c(16);
+    c.layer(kExit);
+    return c.image();
+}
+
+QImage newFile()
+{
+    Canvas c(16);
+    c.layer(kNewPage);
+    c.layer(kSparkle);
+    return c.image();
+}
+
+QImage openFile()
+{
+    Canvas c(16);
+    c.layer(kFolder);
+    return c.image();
+}
+
+QImage save()
+{
+    Canvas c(16);
+    c.layer(kDisk);
+    return c.image();
+}
+
+QImage closeFile()
+{
+    Canvas c(16);
+    c.layer(kSmallPage);
+    c.layer(kCross);
+    return c.image();
+}
+
+QImage about()
+{
+    Canvas c(16);
+    c.layer(kCircle);
+    // The 'i' on blue rather than the cyan of the help circle.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (c.image().pixel(x, y) == paletteColor('C'))
+                c.set(x, y, 'B');
+    c.layer(kInfoGlyph);
+    return c.image();
+}
+
+QImage saveAs()
+{
+    Canvas c(16);
+    c.layer(kDisk);
+    c.layer(kPencil);
+    return c.image();
+}
+
+// A 3x3 grid of coloured tiles with 3 px cells, its top-left corner at (x, y).
+void tileGrid(Canvas &c, int x, int y, const char *colors)
+{
+    c.fill(x, y, 13, 13, 'k');
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            c.fill(x + 1 + i * 4, y + 1 + j * 4, 3, 3, colors[j * 3 + i]);
+}
+
+QImage loadTileSet()
+{
+    Canvas c(16);
+    tileGrid(c, 0, 3, "gYBsgBryg");
+    c.layer(kInArrow);
+    return c.image();
+}
+
+QImage exportBitmap()
+{
+    Canvas c(16);
+    c.layer(kPicture);
+    c.layer(kOutArrow);
+    return c.image();
+}
+
+QImage detectCollision()
+{
+    Canvas c(16);
+    c.fill(0, 0, 16, 16, 'w');
+    for (int i = 0; i < 16; i += 5) {
+        c.fill(i, 0, 1, 16, 'd');
+        c.fill(0, i, 16, 1, 'd');
+    }
+    // Three solid cells as one L-shaped block: dark red, a black hatch, a black outline.
+    auto inBlock = [](int x, int y) { return x >= 5 && x < 16 && y >= 5 && y < 16 && (y <= 10 || x >= 10); };
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (!inBlock(x, y))
+                continue;
+            const bool edge = !inBlock(x - 1, y) || !inBlock(x + 1, y) || !inBlock(x, y - 1) || !inBlock(x, y + 1);
+            c.set(x, y, edge || (x + y) % 3 == 0 ? 'k' : 'r');
+        }
+    }
+    return c.image();
+}
+
+QImage tileHorizontally()
+{
+    Canvas c(16);
+    c.window(0, 0, 16, 8, 'd');
+    c.window(0, 8, 16, 8, 'b');
+    return c.image();
+}
+
+QImage tileVertically()
+{
+    Canvas c(16);
+    c.window(0, 0, 8, 16, 'd');
+    c.window(8, 0, 8, 16, 'b');
+    return c.image();
+}
+
+QImage cascadeStaircase()
+{
+    Canvas c(16);
+    for (int i = 0; i < 4; ++i)
+        c.window(i * 2, i * 2 + 2, 9, 7, i == 3 ? 'b' : 'd');
+    return c.image();
+}
+
+QImage arrangeIcons()
+{
+    Canvas c(16);
+    c.window(0, 0, 16, 16, 'b');
+    for (int i = 0; i < 3; ++i) {
+        c.fill(2 + i * 4, 11, 3, 3, 'y');
+        c.frame(2 + i * 4, 11, 3, 3, 'k');
+    }
+    return c.image();
+}
+
+QImage help()
+{
+    Canvas c(16);
+    c.layer(kCircle);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (c.image().pixel(x, y) == paletteColor('C'))
+                c.set(x, y, 'Y');
+    c.layer(kQuestionGlyph);
+    return c.image();
+}
+
+// A grid of cols x rows cells of `cell` px, with a black line between them and round about,
+// and a grey drop shadow.
+QImage programGrid(int size, int cols, int rows, int cell, const char *colors)
+{
+    Canvas c(size);
+    const int w = cols * (cell + 1) + 1;
+    const int h = rows * (cell + 1) + 1;
+    const int x0 = (size - w - 1) / 2;
+    const int y0 = (size - h - 1) / 2;
+    c.fill(x0 + 1, y0 + 1, w, h, 'd');
+    c.fill(x0, y0, w, h, 'k');
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) {
+            const char color = colors[j * cols + i];
+            const int cx = x0 + 1 + i * (cell + 1);
+            const int cy = y0 + 1 + j * (cell + 1);
+            c.fill(cx, cy, cell, cell, color);
+            // A dither of the lighter partner colour gives each cell some texture.
+            char light = '.';
+            switch (color) {
+            case 'g': light = 'G'; break;
+            case 'b': light = 'B'; break;
+            case 'r': light = 'R'; break;
+            case 'y': light = 'Y'; break;
+            case 'd': light = 's'; break;
+            case 't': light = 'C'; break;
+            default: break;
+            }
+            if (light == '.')
+                continue;
+            for (int y = 0; y < cell; ++y)
+                for (int x = 0; x < cell; ++x)
+                    if ((x + 2 * y) % 5 == 0)
+                        c.set(cx + x, cy + y, light);
+        }
+    }
+    return c.image();
+}
+
+} // namespace
+
+std::vector<QImage> menuIcons()
+{
+    return {cut(),         copy(),           paste(),          cascadeWindows(),  minimiseAll(),
+            exitIcon(),    newFile(),        openFile(),       save(),            closeFile(),
+            about(),       saveAs(),         loadTileSet(),    exportBitmap(),    detectCollision(),
+            tileHorizontally(), tileVertically(), cascadeStaircase(), arrangeIcons(), help()};
+}
+
+QImage programIcon(int size)
+{
+    if (size <= 16)
+        return programGrid(size, 2, 2, 6, "gbry");
+    return programGrid(size, 4, 3, 6, "gbtgyrdbggyr");
+}
+
+} // namespace quadrivo::art

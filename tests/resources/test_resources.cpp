@@ -1,0 +1,192 @@
+#include "resources/icons.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+#include <QtEndian>
+
+using namespace quadrivo;
+
+namespace {
+
+QString appDir()
+{
+    return qEnvironmentVariable("QUADRIVO_APP_DIR") + QLatin1Char('/');
+}
+
+// Bits per pixel from the BMP header; 0 when the file is not a BMP.
+int bmpBitCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = file.read(30);
+    if (header.size() < 30 || !header.startsWith("BM"))
+        return 0;
+    return qFromLittleEndian<quint16>(header.constData() + 28);
+}
+
+QByteArray pixelHash(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < rgb.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 4));
+    return hash.result();
+}
+
+// Collision pictures: walkable is near white, solid is dark red, black or hatched.
+bool looksSolid(QRgb pixel)
+{
+    return qGreen(pixel) < 100;
+}
+
+} // namespace
+
+class TestResources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void menuIcons();
+    void menuIconOutsideRange_data();
+    void menuIconOutsideRange();
+    void programIconSizes();
+
+    void tileSet_data();
+    void tileSet();
+    void collisionMatchesTiles_data();
+    void collisionMatchesTiles();
+    void systemPictures();
+};
+
+void TestResources::initTestCase()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("QUADRIVO_APP_DIR"), "QUADRIVO_APP_DIR is not set");
+}
+
+void TestResources::menuIcons()
+{
+    QSet<QByteArray> seen;
+    for (int i = 0; i < kMenuIconCount; ++i) {
+        const QString path = QStringLiteral(":/icons/%1.png").arg(i);
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(16, 16));
+        QVERIFY(image.hasAlphaChannel());
+        seen.insert(pixelHash(image));
+
+        const QIcon icon = menuIcon(i);
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(16, 16).size(), QSize(16, 16));
+        QCOMPARE(pixelHash(icon.pixmap(16, 16).toImage()), pixelHash(image));
+    }
+    QCOMPARE(seen.size(), kMenuIconCount);
+}
+
+void TestResources::menuIconOutsideRange_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("negative") << -1;
+    QTest::newRow("one past the last") << kMenuIconCount;
+}
+
+void TestResources::menuIconOutsideRange()
+{
+    QFETCH(int, index);
+    QVERIFY(menuIcon(index).isNull());
+}
+
+void TestResources::programIconSizes()
+{
+    const QIcon icon = programIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)));
+    QVERIFY(sizes.contains(QSize(32, 32)));
+    QCOMPARE(QImage(QStringLiteral(":/icons/program16.png")).size(), QSize(16, 16));
+    QCOMPARE(QImage(QStringLiteral(":/icons/program32.png")).size(), QSize(32, 32));
+    QVERIFY(pixelHash(icon.pixmap(16, 16).toImage()) != pixelHash(icon.pixmap(32, 32).toImage().scaled(16, 16)));
+}
+
+void TestResources::tileSet_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("marker");
+    QTest::newRow("tiles") << QStringLiteral("Tiles/Demo/") << QStringLiteral("Demo.Q8S");
+    QTest::newRow("collision") << QStringLiteral("Collide/Demo/") << QStringLiteral("Demo.Q8C");
+}
+
+void TestResources::tileSet()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, marker);
+    const QString dir = appDir() + folder;
+    QVERIFY2(QFileInfo(dir + marker).isFile(), qPrintable(dir + marker));
+
+    QSet<QByteArray> seen;
+    for (int n = 0; n < 256; ++n) {
+        const QString path = dir + QString::number(n) + QStringLiteral(".bmp");
+        QCOMPARE(bmpBitCount(path), 24);
+        const QImage image(path, "BMP");
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        QCOMPARE(image.size(), QSize(128, 128));
+        seen.insert(pixelHash(image));
+    }
+    QCOMPARE(seen.size(), 256);
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("256.bmp")));
+}
+
+void TestResources::collisionMatchesTiles_data()
+{
+    QTest::addColumn<int>("tile");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("solid");
+    QTest::newRow("plain grass") << 0 << QPoint(70, 70) << false;
+    QTest::newRow("grass, water to the north: water") << 2 << QPoint(70, 30) << true;
+    QTest::newRow("grass, water to the north: grass") << 2 << QPoint(70, 100) << false;
+    QTest::newRow("grass, water in the north-east diagonal: water") << 10 << QPoint(110, 20) << true;
+    QTest::newRow("grass, water in the north-east diagonal: grass") << 10 << QPoint(20, 110) << false;
+    QTest::newRow("grass, rock in the middle") << 14 << QPoint(66, 68) << true;
+    QTest::newRow("open water") << 48 << QPoint(70, 70) << true;
+    QTest::newRow("deep water, shallow corner") << 70 << QPoint(100, 20) << true;
+    QTest::newRow("brick wall") << 96 << QPoint(70, 70) << true;
+    QTest::newRow("door in a brick wall") << 111 << QPoint(63, 100) << false;
+    QTest::newRow("wall beside the door") << 111 << QPoint(20, 100) << true;
+    QTest::newRow("tree trunk") << 208 << QPoint(64, 62) << true;
+    QTest::newRow("grass beside the tree") << 208 << QPoint(122, 122) << false;
+    QTest::newRow("flowers") << 224 << QPoint(70, 70) << false;
+    QTest::newRow("fountain on the plaza") << 255 << QPoint(70, 70) << true;
+}
+
+void TestResources::collisionMatchesTiles()
+{
+    QFETCH(int, tile);
+    QFETCH(QPoint, at);
+    QFETCH(bool, solid);
+    const QImage image(appDir() + QStringLiteral("Collide/Demo/%1.bmp").arg(tile), "BMP");
+    QVERIFY(!image.isNull());
+    QCOMPARE(looksSolid(image.pixel(at)), solid);
+}
+
+void TestResources::systemPictures()
+{
+    const QString banner = appDir() + QStringLiteral("System/ABOUTFRM.BMP");
+    QCOMPARE(bmpBitCount(banner), 24);
+    QCOMPARE(QImage(banner, "BMP").size(), QSize(512, 120));
+
+    const QString slot = appDir() + QStringLiteral("System/0.bmp");
+    QCOMPARE(bmpBitCount(slot), 24);
+    const QImage empty(slot, "BMP");
+    QVERIFY(!empty.isNull());
+    QVERIFY(empty.size() == QSize(64, 64) || empty.size() == QSize(128, 128));
+}
+
+QTEST_MAIN(TestResources)
+#include "test_resources.moc"
