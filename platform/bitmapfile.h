@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+namespace quadrivo {
+
+// The 512 by 384 work canvas in its first state: all white.
+QImage newWorkCanvas();
+
+// Draws the cell pictures (index 0 is cell 1) at their natural size with their top-left corner
+// at the cell origins, in order, clipped to the canvas. A null image draws nothing.
+void drawLayout(QImage &canvas, const QList<QImage> &cells);
+
+// The Windows bitmap file of an image: "BM", 40-byte information header, no compression,
+// 24 bits per pixel, bottom-up rows padded to 4 bytes, 3780 pixels per metre both ways (96 dpi)
+// so that the same image always gives the same bytes.
+QByteArray encodeBmp(const QImage &image);
+
+// Encodes and writes in one piece, replacing a file of that name; throws PlatformError
+// "Cannot create file "%s". %s" (the absolute path) when it cannot be written.
+void saveBitmap(const QImage &image, const QString &path);
+
+} // namespace quadrivo

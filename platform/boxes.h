@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+#include "platform/error.h"
+
+class QWidget;
+
+namespace quadrivo {
+
+// The error box's text: the message, with "." added when it is not empty and its last
+// character sorts after ".".
+QString errorBoxText(const QString &message);
+
+// Modal box captioned with the application title, critical icon, one OK button.
+void ErrorBox(const QString &message);
+
+// Modal box centred on the screen, captioned with the application title, no icon, the text
+// wrapped at half the screen width, one "OK" button pressed by both Enter and Esc.
+void InfoBox(const QString &text);
+
+// Runs a handler's body. A failure leaves the body at once; the steps before it stay done and
+// the error box shows its message. No exception crosses into Qt's event dispatch.
+template <typename Body>
+void runHandler(Body &&body)
+{
+    try {
+        body();
+    } catch (const PlatformError &e) {
+        ErrorBox(e.message());
+    } catch (const std::exception &e) {
+        ErrorBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace quadrivo

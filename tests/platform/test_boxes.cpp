@@ -1,0 +1,291 @@
+#include "platform/boxes.h"
+#include "support/modalwatcher.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace quadrivo;
+using namespace testsupport;
+
+namespace {
+
+// Runs `show` while a timer waits for its message box, lets `inspect` look at it, then presses
+// `key` on it. Returns false when the key did not close the box (it is then closed by force).
+bool pressOnBox(const std::function<void()> &show, const std::function<void(QMessageBox *)> &inspect,
+                Qt::Key key)
+{
+    QMessageBox *pressed = nullptr;
+    bool forced = false;
+    QElapsedTimer sincePress;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!pressed) {
+            inspect(box);
+            pressed = box;
+            sincePress.start();
+            QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(target, key);
+        } else if (sincePress.elapsed() > 1000) {
+            forced = true;
+            box->done(QDialog::Rejected);
+        }
+    });
+    timer.start();
+    show();
+    return pressed && !forced;
+}
+
+} // namespace
+
+class TestBoxes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void errorBoxText_data();
+    void errorBoxText();
+
+    void errorBoxShowsTheMessage();
+    void consecutiveBoxesAreEachAnswered();
+    void runHandlerStopsAtTheFailureAndShowsIt();
+    void boxInsideAnotherModalWindow();
+    void sameBoxShownTwice();
+
+    void infoBoxLooks();
+    void boxesShowPlainText();
+    void infoBoxCloses_data();
+    void infoBoxCloses();
+    void infoBoxWrapsAtHalfTheScreenAndIsCentred();
+    void infoBoxKeepsShortTextOnOneLine();
+    void screenIsWide();
+};
+
+void TestBoxes::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "abc" << "abc.";
+    QTest::newRow("full stop") << "abc." << "abc.";
+    QTest::newRow("exclamation mark (0x21)") << "abc!" << "abc!";
+    QTest::newRow("quote (0x22)") << "Cannot open file \"x\"" << "Cannot open file \"x\"";
+    QTest::newRow("closing parenthesis (0x29)") << "x)" << "x)";
+    QTest::newRow("comma (0x2C)") << "a," << "a,";
+    QTest::newRow("hyphen (0x2D)") << "a-" << "a-";
+    QTest::newRow("space") << "a " << "a ";
+    QTest::newRow("slash (0x2F)") << "a/" << "a/.";
+    QTest::newRow("digit") << "a1" << "a1.";
+    QTest::newRow("colon") << "a:" << "a:.";
+    QTest::newRow("question mark") << "a?" << "a?.";
+    QTest::newRow("non-ASCII letter") << QString::fromUtf8("coleção") << QString::fromUtf8("coleção.");
+    QTest::newRow("only a full stop") << "." << ".";
+}
+
+void TestBoxes::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(quadrivo::errorBoxText(message), shown);
+}
+
+void TestBoxes::errorBoxShowsTheMessage()
+{
+    ModalWatcher watcher;
+    ErrorBox(QStringLiteral("Bitmap image is not valid"));
+    QCOMPARE(watcher.boxes().size(), 1);
+    const SeenBox &box = watcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Quadrivo 1.1 KT"));
+    QCOMPARE(box.text, QStringLiteral("Bitmap image is not valid."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons.size(), 1);
+}
+
+void TestBoxes::consecutiveBoxesAreEachAnswered()
+{
+    ModalWatcher watcher;
+    ErrorBox(QStringLiteral("um"));
+    ErrorBox(QStringLiteral("<b>dois</b>"));
+    InfoBox(QStringLiteral("três"));
+    QCOMPARE(watcher.boxes().size(), 3);
+    QCOMPARE(watcher.boxes().at(0).text, QStringLiteral("um."));
+    QCOMPARE(watcher.boxes().at(1).text, QStringLiteral("<b>dois</b>."));
+    QCOMPARE(watcher.boxes().at(2).text, QString::fromUtf8("três"));
+}
+
+void TestBoxes::runHandlerStopsAtTheFailureAndShowsIt()
+{
+    ModalWatcher watcher;
+    QStringList steps;
+    runHandler([&] {
+        steps << QStringLiteral("before");
+        raise(QStringLiteral("Cannot open file \"a b\". No such file or directory"));
+        steps << QStringLiteral("after");
+    });
+    runHandler([&] {
+        steps << QStringLiteral("second");
+        throw std::runtime_error("out of range");
+    });
+    QCOMPARE(steps, (QStringList{QStringLiteral("before"), QStringLiteral("second")}));
+    QCOMPARE(watcher.boxes().size(), 2);
+    QCOMPARE(watcher.boxes().at(0).text,
+             QStringLiteral("Cannot open file \"a b\". No such file or directory."));
+    QCOMPARE(watcher.boxes().at(1).text, QStringLiteral("out of range."));
+}
+
+void TestBoxes::boxInsideAnotherModalWindow()
+{
+    ModalWatcher watcher;
+    QDialog form;
+    QTimer::singleShot(0, &form, [&] {
+        ErrorBox(QStringLiteral("dentro"));
+        form.accept();
+    });
+    QCOMPARE(form.exec(), int(QDialog::Accepted));
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().first().text, QStringLiteral("dentro."));
+}
+
+void TestBoxes::sameBoxShownTwice()
+{
+    ModalWatcher watcher;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("de novo?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.exec(), int(QMessageBox::Yes));   // the first button, in the buttons' role order
+    QCOMPARE(box.exec(), int(QMessageBox::Yes));
+    QCOMPARE(watcher.boxes().size(), 2);
+    QCOMPARE(watcher.boxes().at(1).buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+}
+
+void TestBoxes::infoBoxLooks()
+{
+    ModalWatcher watcher;
+    InfoBox(QStringLiteral("Quadrivo\nversão 1.1"));
+    QCOMPARE(watcher.boxes().size(), 1);
+    const SeenBox &box = watcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Quadrivo 1.1 KT"));
+    QCOMPARE(box.text, QString::fromUtf8("Quadrivo\nversão 1.1"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+}
+
+void TestBoxes::boxesShowPlainText()
+{
+    Qt::TextFormat errorFormat = Qt::AutoText, infoFormat = Qt::AutoText;
+    QVERIFY(pressOnBox([] { ErrorBox(QStringLiteral("<b>x</b>")); },
+                       [&](QMessageBox *box) { errorFormat = box->textFormat(); }, Qt::Key_Escape));
+    QVERIFY(pressOnBox([] { InfoBox(QStringLiteral("<b>x</b>")); },
+                       [&](QMessageBox *box) { infoFormat = box->textFormat(); }, Qt::Key_Escape));
+    QCOMPARE(errorFormat, Qt::PlainText);
+    QCOMPARE(infoFormat, Qt::PlainText);
+}
+
+void TestBoxes::infoBoxCloses_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TestBoxes::infoBoxCloses()
+{
+    QFETCH(int, key);
+    QVERIFY(pressOnBox([] { InfoBox(QStringLiteral("texto")); }, [](QMessageBox *) {},
+                       Qt::Key(key)));
+}
+
+void TestBoxes::infoBoxWrapsAtHalfTheScreenAndIsCentred()
+{
+    QStringList words;
+    for (int i = 0; i < 120; ++i)
+        words << QStringLiteral("palavra%1").arg(i);
+    const QString text = words.join(u' ');
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    int labelWidth = 0, labelHeight = 0, neededHeight = 0, widthAfterRelayout = 0;
+    QRect frame;
+    bool wraps = false;
+    QVERIFY(pressOnBox([&] { InfoBox(text); },
+                       [&](QMessageBox *box) {
+                           auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                           QVERIFY(label);
+                           wraps = label->wordWrap();
+                           labelWidth = label->width();
+                           labelHeight = label->height();
+                           neededHeight = label->heightForWidth(label->width());
+                           frame = box->frameGeometry();
+                           // Qt re-sizes a message box on every layout request.
+                           QEvent relayout(QEvent::LayoutRequest);
+                           QCoreApplication::sendEvent(box, &relayout);
+                           widthAfterRelayout = label->width();
+                       },
+                       Qt::Key_Escape));
+    QVERIFY(wraps);
+    QVERIFY2(labelWidth <= screen.width() / 2, qPrintable(QString::number(labelWidth)));
+    QVERIFY(labelWidth > screen.width() / 2 - 40);   // the lines do use the room
+    QVERIFY(labelHeight >= neededHeight);            // every line is shown
+    QCOMPARE(widthAfterRelayout, labelWidth);
+    QVERIFY(frame.width() <= screen.width());
+    QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
+}
+
+void TestBoxes::infoBoxKeepsShortTextOnOneLine()
+{
+    const QString text = QStringLiteral("Quadrivo 1.1 KT - editor de quadros");
+    int labelHeight = 0, lineHeight = 0;
+    QVERIFY(pressOnBox([&] { InfoBox(text); },
+                       [&](QMessageBox *box) {
+                           auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                           QVERIFY(label);
+                           labelHeight = label->height();
+                           lineHeight = label->fontMetrics().height();
+                       },
+                       Qt::Key_Return));
+    QVERIFY2(labelHeight < 2 * lineHeight, qPrintable(QStringLiteral("%1 / %2").arg(labelHeight).arg(lineHeight)));
+}
+
+void TestBoxes::screenIsWide()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
+        QSKIP("the screen size is set only for the offscreen platform");
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().width(), 2560);
+}
+
+// Offscreen, the screen is 800 pixels wide, where Qt's own message box wrapping happens to fall at
+// half the screen too; a wide screen tells the two apart.
+int main(int argc, char **argv)
+{
+    // ASCII only: the platform plugin reads the path from its arguments as Latin-1.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/wide screen XXXXXX"));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && dir.isValid()) {
+        QFile config(dir.filePath(QStringLiteral("screens.json")));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0,
+                              "width": 2560, "height": 1440, "logicalDpi": 96}]})");
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+        }
+    }
+    QApplication app(argc, argv);
+    TestBoxes test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_boxes.moc"
