@@ -1,0 +1,120 @@
+#include "windows/about/taboutbox.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/boxes.h"
+#include "platform/imagecontrol.h"
+#include "windows/program.h"
+
+using namespace quadrivo;
+
+TAboutBox::TAboutBox(Program &program, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , mProgram(program)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QString::fromUtf8("Sobre o Quadrivo v. 1.1 KT"));
+    setFixedSize(529, 241);
+    setModal(true);
+
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(7, 8, 516, 124);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+
+    // The panel's own caption sits in its middle, hidden by the banner once it has loaded.
+    Panel1Caption = new QLabel(QStringLiteral("Panel1"), Panel1);
+    Panel1Caption->setGeometry(Panel1->contentsRect());
+    Panel1Caption->setAlignment(Qt::AlignCenter);
+
+    auto *inner = new QFrame(Panel1);
+    inner->setGeometry(1, 1, 514, 122);
+    inner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    inner->setLineWidth(1);
+
+    Image1 = new ImageControl(false, Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(2, 2, 512, 120);
+    Image1->setAutoFillBackground(false);
+
+    const QString lines[] = {
+        QString::fromUtf8("Copyright \u00a9 2026 os autores do Quadrivo."),
+        QString::fromUtf8("Editor de telas para jogos de tiles feitos por f\u00e3s."),
+        QString::fromUtf8("Este programa \u00e9 distribu\u00eddo sem garantia alguma. Os tiles e os jogos"),
+        QString::fromUtf8("pertencem aos seus autores; use-o apenas com material que voc\u00ea pode usar."),
+    };
+    QLabel **labels[] = {&Label1, &Label2, &Label3, &Label4};
+    const int tops[] = {136, 152, 168, 184};
+    for (int i = 0; i < 4; ++i) {
+        *labels[i] = new QLabel(lines[i], this);
+        (*labels[i])->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        (*labels[i])->move(8, tops[i]);
+        (*labels[i])->adjustSize();
+    }
+
+    Button1 = new QPushButton(QStringLiteral("Fechar"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(227, 208, 75, 25);
+    Button1->setAutoDefault(false);
+    Button1->setDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TAboutBox::Button1Click);
+
+    FormCreate();
+}
+
+void TAboutBox::FormCreate()
+{
+    runHandler([&] {
+        Image1->loadFromFile(mProgram.programFolder + QStringLiteral("System/ABOUTFRM.BMP"));
+    });
+}
+
+void TAboutBox::Button1Click()
+{
+    accept();
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent *event)
+{
+    // Neither a default nor a cancel button: Esc is ignored, and Enter presses the button only
+    // while it has the focus.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && Button1->hasFocus()) {
+        Button1->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TAboutBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    Button1->setFocus();
+}

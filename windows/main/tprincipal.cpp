@@ -1,0 +1,455 @@
+#include "windows/main/tprincipal.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "core/palette.h"
+#include "core/paths.h"
+#include "platform/boxes.h"
+#include "platform/imagecontrol.h"
+#include "resources/icons.h"
+#include "windows/about/taboutbox.h"
+#include "windows/layout/tmdichild.h"
+#include "windows/program.h"
+
+using namespace quadrivo;
+
+namespace {
+
+const QString kLayoutFilter = QString::fromUtf8("Quadrivo v. 8.0 (*.Q8K)|*.Q8K");
+const QString kTileSetFilter = QString::fromUtf8(
+    "Sistema de Validação (*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S)"
+    "|*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S");
+
+QFont pixelFont(const QString &family, QFont::StyleHint hint, int pixels)
+{
+    QFont font(family);
+    font.setStyleHint(hint);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QWidget *separator(int width, const QString &name)
+{
+    auto *gap = new QWidget;
+    gap->setObjectName(name);
+    gap->setFixedWidth(width);
+    return gap;
+}
+
+} // namespace
+
+TPrincipal::TPrincipal(Program &program, QWidget *parent)
+    : QMainWindow(parent)
+    , OpenDialog(FileDialog::Open, kLayoutFilter, QStringLiteral(".Q8K"))
+    , OpenDialog1(FileDialog::Open, kTileSetFilter, QStringLiteral(".Q8S"))
+    , mProgram(program)
+{
+    setObjectName(QStringLiteral("Principal"));
+    setWindowTitle(applicationTitle());
+    setWindowIcon(programIcon());
+    setFont(pixelFont(font().family(), QFont::SansSerif, 11));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    resize(720, 520);
+    setMinimumSize(720, 520);
+
+    createControls();
+    createActions();
+    createMenus();
+    connect(ClientArea, &QMdiArea::subWindowActivated, this, &TPrincipal::updateMenus);
+    updateMenus();
+
+    FormCreate();
+}
+
+TPrincipal::~TPrincipal()
+{
+    // The client area announces activation changes while it is torn down.
+    disconnect(ClientArea, nullptr, this, nullptr);
+}
+
+QString TPrincipal::notLoadedMarker()
+{
+    return QString::fromUtf8("<Não-Carregado>");
+}
+
+void TPrincipal::createControls()
+{
+    ClientArea = new QMdiArea(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    // Layout windows are taller than the client area of a frame at its starting size.
+    ClientArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ClientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(ClientArea);
+
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(93);
+    ToolBar1->setContentsMargins(1, 1, 1, 1);
+    ToolBar1->toggleViewAction()->setVisible(false);
+
+    Panel1 = new QWidget;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedSize(681, 84);
+    for (int i = 0; i < kSlotCount; ++i) {
+        SL[i] = new ImageControl(true, Panel1);
+        SL[i]->setObjectName(QStringLiteral("SL%1").arg(i));
+        SL[i]->setGeometry(65 * i, 1, 64, 64);
+        connect(SL[i], &ImageControl::clicked, this, [this, i] { SLClick(i); });
+    }
+    SB1 = new QScrollBar(Qt::Horizontal, Panel1);
+    SB1->setObjectName(QStringLiteral("SB1"));
+    SB1->setGeometry(0, 67, 649, 16);
+    SB1->setRange(0, kLastPage);
+    SB1->setSingleStep(1);
+    SB1->setPageStep(1);
+    SB1->setValue(0);
+    SB1->setFocusPolicy(Qt::StrongFocus);
+    connect(SB1, &QScrollBar::valueChanged, this, &TPrincipal::SB1Change);
+    ToolBar1->addWidget(Panel1);
+
+    addToolBarBreak();
+    ToolBar3 = addToolBar(QStringLiteral("ToolBar3"));
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    ToolBar3->setMovable(false);
+    ToolBar3->setFloatable(false);
+    ToolBar3->setFixedHeight(20);
+    ToolBar3->toggleViewAction()->setVisible(false);
+    ToolBar3->setFont(pixelFont(QStringLiteral("Verdana"), QFont::SansSerif, 11));
+
+    Label1 = new QLabel(QStringLiteral("Tile Selecionado: "));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    SLN = new QLabel(QStringLiteral("0"));
+    SLN->setObjectName(QStringLiteral("SLN"));
+    SLN->setFixedWidth(21);
+    SLN->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3 = new QLabel(QStringLiteral("Conjunto Ativo: "));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    CTPath = new QLabel(QStringLiteral("%path%"));
+    CTPath->setObjectName(QStringLiteral("CTPath"));
+    CTPath->setTextFormat(Qt::PlainText);
+    for (QLabel *label : {Label1, SLN, Label3, CTPath})
+        label->setTextFormat(Qt::PlainText);
+
+    ToolBar3->addWidget(separator(8, QStringLiteral("ToolButton2")));
+    ToolBar3->addWidget(Label1);
+    ToolBar3->addWidget(SLN);
+    ToolBar3->addWidget(separator(8, QStringLiteral("ToolButton4")));
+    ToolBar3->addWidget(Label3);
+    ToolBar3->addWidget(CTPath);
+
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(true);
+}
+
+void TPrincipal::createActions()
+{
+    struct Row
+    {
+        QAction **action;
+        const char *name;
+        const char *category;
+        const char *caption;
+        const char *hint;   // short part, then "|" and the long part when there is one
+        QKeySequence shortcut;
+        int icon;
+    };
+    const Row rows[] = {
+        {&FileNew1, "FileNew1", "File", "&New", "New|Create a new file", QKeySequence(Qt::CTRL | Qt::Key_N), 6},
+        {&FileOpen1, "FileOpen1", "File", "&Open", "Open|Open a file", QKeySequence(Qt::CTRL | Qt::Key_O), 7},
+        {&FileClose1, "FileClose1", "File", "&Close", "Close|Close current file", {}, -1},
+        {&FileSave1, "FileSave1", "File", "&Save", "Save|Save current file", QKeySequence(Qt::CTRL | Qt::Key_S), 8},
+        {&FileSaveAs1, "FileSaveAs1", "File", "Save &As...", "Save As|Save current file with different name", {}, -1},
+        {&FileExit1, "FileExit1", "File", "E&xit", "Exit|Exit application", {}, -1},
+        {&EditCut1, "EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_X), 0},
+        {&EditCopy1, "EditCopy1", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), 1},
+        {&EditPaste1, "EditPaste1", "Edit", "&Paste", "Paste|Inserts Clipboard contents", QKeySequence(Qt::CTRL | Qt::Key_V), 2},
+        {&WindowCascade1, "WindowCascade1", "Window", "&Cascade", "Cascade", {}, 17},
+        {&WindowTileHorizontal1, "WindowTileHorizontal1", "Window", "Tile &Horizontally", "Tile Horizontally", {}, 15},
+        {&WindowTileVertical1, "WindowTileVertical1", "Window", "Tile &Vertically", "Tile Vertically", {}, 16},
+        {&WindowMinimizeAll1, "WindowMinimizeAll1", "Window", "&Minimize All", "Minimize All", {}, -1},
+        {&WindowArrangeAll1, "WindowArrangeAll1", "Window", "&Arrange All", "Arrange All", {}, -1},
+        {&HelpAbout1, "HelpAbout1", "Help", "&About...", "About|Displays program information, version number, and copyright", {}, -1},
+    };
+    for (const Row &row : rows) {
+        auto *action = new QAction(QString::fromUtf8(row.caption), this);
+        action->setObjectName(QString::fromUtf8(row.name));
+        const QString hint = QString::fromUtf8(row.hint);
+        const QString shortHint = hint.section(QLatin1Char('|'), 0, 0);
+        const QString longHint = hint.contains(QLatin1Char('|')) ? hint.section(QLatin1Char('|'), 1) : shortHint;
+        action->setProperty("category", QString::fromUtf8(row.category));
+        action->setProperty("hint", hint);
+        action->setToolTip(shortHint);
+        action->setStatusTip(longHint);
+        action->setShortcut(row.shortcut);
+        action->setProperty("imageIndex", row.icon);
+        if (row.icon >= 0)
+            action->setIcon(menuIcon(row.icon));
+        *row.action = action;
+        ActionList1.append(action);
+    }
+
+    // Novo and Abrir wait for the first tile set; the actions linked to nothing are never available.
+    FileNew1->setEnabled(false);
+    FileOpen1->setEnabled(false);
+    for (QAction *idle : {FileSave1, FileSaveAs1, WindowTileHorizontal1, WindowTileVertical1,
+                          WindowArrangeAll1})
+        idle->setEnabled(false);
+    // The edit actions act on the focused code view; its own keys do the work, so these carry no
+    // live shortcut that could take Ctrl+X/C/V away from it.
+    for (QAction *edit : {EditCut1, EditCopy1, EditPaste1})
+        edit->setEnabled(false);
+
+    connect(FileNew1, &QAction::triggered, this, &TPrincipal::FileNew1Execute);
+    connect(FileOpen1, &QAction::triggered, this, &TPrincipal::FileOpen1Execute);
+    connect(FileClose1, &QAction::triggered, this, [this] { ClientArea->closeActiveSubWindow(); });
+    connect(FileExit1, &QAction::triggered, this, &TPrincipal::FileExit1Execute);
+    connect(WindowCascade1, &QAction::triggered, this, &TPrincipal::cascadeLayoutWindows);
+    connect(WindowMinimizeAll1, &QAction::triggered, this, &TPrincipal::minimizeAllLayoutWindows);
+    connect(HelpAbout1, &QAction::triggered, this, &TPrincipal::HelpAbout1Execute);
+
+    // Live on the frame, so they work whichever menu the bar shows.
+    addAction(FileNew1);
+    addAction(FileOpen1);
+    auto *closeLayout = new QAction(this);
+    closeLayout->setObjectName(QStringLiteral("CloseLayoutShortcut"));
+    closeLayout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(closeLayout, &QAction::triggered, this, [this] { ClientArea->closeActiveSubWindow(); });
+    addAction(closeLayout);
+}
+
+void TPrincipal::createMenus()
+{
+    auto topEntry = [this](const QString &caption, int group) {
+        auto *menu = new QMenu(caption, this);
+        menu->menuAction()->setProperty("groupIndex", group);
+        MainMenu1.append(menu);
+        return menu;
+    };
+    // An entry shows its own caption; one linked to an action takes its command, its long hint
+    // and its enabled state from the action.
+    auto entry = [this](QMenu *menu, const char *name, const QString &caption, int icon,
+                        QAction *linked, const QString &shortcutText = {}) {
+        QString text = caption;
+        if (!shortcutText.isEmpty())
+            text += QLatin1Char('\t') + shortcutText;
+        QAction *item = menu->addAction(menuIcon(icon), text);
+        item->setObjectName(QString::fromUtf8(name));
+        item->setProperty("imageIndex", icon);
+        if (linked) {
+            item->setStatusTip(linked->statusTip());
+            item->setEnabled(linked->isEnabled());
+            connect(item, &QAction::triggered, linked, &QAction::trigger);
+            connect(linked, &QAction::changed, item, [item, linked] { item->setEnabled(linked->isEnabled()); });
+        }
+        return item;
+    };
+    const QString ctrlN = QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText);
+    const QString ctrlO = QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText);
+
+    QMenu *arquivo = topEntry(QStringLiteral("&Arquivo"), 1);
+    FileNewItem = entry(arquivo, "FileNewItem", QStringLiteral("&Novo"), 6, FileNew1, ctrlN);
+    FileOpenItem = entry(arquivo, "FileOpenItem", QStringLiteral("&Abrir"), 7, FileOpen1, ctrlO);
+    SalvarComo1 = entry(arquivo, "SalvarComo1", QStringLiteral("Salvar &Como..."), 11, nullptr);
+    SalvarComo1->setEnabled(false);
+    arquivo->addSeparator()->setObjectName(QStringLiteral("N2"));
+    FileCloseItem = entry(arquivo, "FileCloseItem", QStringLiteral("&Fechar"), 9, FileClose1);
+    arquivo->addSeparator()->setObjectName(QStringLiteral("N1"));
+    FileExitItem = entry(arquivo, "FileExitItem", QStringLiteral("Sai&r"), 5, FileExit1);
+
+    QMenu *janela = topEntry(QStringLiteral("&Janela"), 2);
+    WindowCascadeItem = entry(janela, "WindowCascadeItem", QStringLiteral("&Cascata"), 3, WindowCascade1);
+    WindowMinimizeItem = entry(janela, "WindowMinimizeItem", QStringLiteral("&Minimizar Todas"), 4, WindowMinimizeAll1);
+
+    QMenu *tiles = topEntry(QStringLiteral("&Tiles"), 98);
+    Carregarde1 = entry(tiles, "Carregarde1", QStringLiteral("&Carregar de..."), 12, nullptr);
+    connect(Carregarde1, &QAction::triggered, this, &TPrincipal::Carregarde1Click);
+
+    QMenu *imagem = topEntry(QStringLiteral("&Imagem"), 99);
+    ExportarBitmap1 = entry(imagem, "ExportarBitmap1", QStringLiteral("&Exportar Bitmap"), 13, nullptr);
+    ExportarBitmap1->setEnabled(false);
+    DetectarColisoaPartirdePrDefinio1 = entry(imagem, "DetectarColisoaPartirdePrDefinio1",
+                                              QString::fromUtf8("&Detectar Colisão a Partir de Pré-Definição"), 14, nullptr);
+    DetectarColisoaPartirdePrDefinio1->setEnabled(false);
+
+    // "A&juda" would share its key with "&Janela" in this bar, so here it takes the next free
+    // letter of its caption.
+    QMenu *ajuda = topEntry(QStringLiteral("Aj&uda"), 99);
+    ajuda->menuAction()->setProperty("designCaption", QStringLiteral("A&juda"));
+    HelpAboutItem = entry(ajuda, "HelpAboutItem", QStringLiteral("&Sobre..."), 10, HelpAbout1);
+}
+
+void TPrincipal::updateMenus()
+{
+    // The current window, not the signal's argument: the area reports no active window while a
+    // dialog has the focus, and the layout menu must stay while its own command runs.
+    TMDIChild *child = activeLayoutWindow();
+    const QList<QMenu *> &menus = child ? child->MainMenu1 : MainMenu1;
+
+    QMenuBar *bar = menuBar();
+    const QList<QAction *> shown = bar->actions();
+    bool same = shown.size() == menus.size();
+    for (int i = 0; same && i < menus.size(); ++i)
+        same = shown[i] == menus[i]->menuAction();
+    if (!same) {
+        bar->clear();
+        for (QMenu *menu : menus)
+            bar->addMenu(menu);
+    }
+
+    FileClose1->setEnabled(child != nullptr);
+    const bool anyWindow = !ClientArea->subWindowList().isEmpty();
+    WindowCascade1->setEnabled(anyWindow);
+    WindowMinimizeAll1->setEnabled(anyWindow);
+}
+
+TMDIChild *TPrincipal::activeLayoutWindow() const
+{
+    QMdiSubWindow *sub = ClientArea->currentSubWindow();
+    return sub ? qobject_cast<TMDIChild *>(sub->widget()) : nullptr;
+}
+
+QList<TMDIChild *> TPrincipal::layoutWindows() const
+{
+    QList<TMDIChild *> windows;
+    for (QMdiSubWindow *sub : ClientArea->subWindowList())
+        if (auto *child = qobject_cast<TMDIChild *>(sub->widget()))
+            windows.append(child);
+    return windows;
+}
+
+QString TPrincipal::tileSetFolder() const
+{
+    return CTPath->text();
+}
+
+void TPrincipal::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (mPlaced)
+        return;
+    mPlaced = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TPrincipal::FormCreate()
+{
+    runHandler([&] {
+        const QString placeholder = mProgram.programFolder + QStringLiteral("System/0.bmp");
+        for (ImageControl *slot : SL)
+            slot->loadFromFile(placeholder);
+        CTPath->setText(notLoadedMarker());
+        mProgram.state.ExportCount = 0;
+        OpenDialog1.setInitialDir(mProgram.programFolder + QStringLiteral("Tiles"));
+        createWorkFolders(mProgram.programFolder);
+    });
+}
+
+void TPrincipal::Carregarde1Click()
+{
+    runHandler([&] {
+        if (!OpenDialog1.execute(this))
+            return;
+        const QString folder = folderOf(OpenDialog1.fileName());
+        for (int i = 0; i < kSlotCount; ++i)
+            SL[i]->loadFromFile(tilePicturePath(folder, i));
+        CTPath->setText(folder);
+        FileNew1->setEnabled(true);
+        FileOpen1->setEnabled(true);
+    });
+}
+
+void TPrincipal::SB1Change()
+{
+    runHandler([&] {
+        if (CTPath->text() == notLoadedMarker())
+            return;
+        // The dialog's path, not CTPath: after a partial load the slots already show the new folder.
+        const QString folder = folderOf(OpenDialog1.fileName());
+        const int page = SB1->value();
+        for (int i = 0; i < kSlotCount; ++i)
+            SL[i]->loadFromFile(tilePicturePath(folder, slotPictureNumber(page, i)));
+    });
+}
+
+void TPrincipal::SLClick(int slot)
+{
+    const SlotSelection selection = selectSlot(SB1->value(), slot);
+    mProgram.state.SelectedSlot = selection.slot;
+    mProgram.state.SelectedTile = selection.tile;
+    SLN->setText(QString::number(mProgram.state.SelectedTile));
+}
+
+TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
+{
+    auto *child = new TMDIChild(mProgram);
+    QMdiSubWindow *sub = ClientArea->addSubWindow(child, child->subWindowFlags());
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowTitle(name);
+    sub->setWindowIcon(programIcon());
+    child->fitSubWindow(sub);
+    sub->show();
+    if (QFileInfo(name).isFile())
+        child->loadText(name);
+    return child;
+}
+
+void TPrincipal::FileNew1Execute()
+{
+    runHandler([&] {
+        const QString name = QStringLiteral("NONAME") + QString::number(ClientArea->subWindowList().size() + 1);
+        CreateMDIChild(name);
+        mProgram.state.LayoutSource = Fresh;
+    });
+}
+
+void TPrincipal::FileOpen1Execute()
+{
+    runHandler([&] {
+        OpenDialog.setInitialDir(mProgram.programFolder + QStringLiteral("Docs"));
+        if (OpenDialog.execute(this))
+            CreateMDIChild(OpenDialog.fileName());
+        mProgram.state.LayoutSource = FromText;
+    });
+}
+
+void TPrincipal::FileExit1Execute()
+{
+    close();
+}
+
+void TPrincipal::HelpAbout1Execute()
+{
+    if (mProgram.AboutBox)
+        mProgram.AboutBox->exec();
+}
+
+void TPrincipal::cascadeLayoutWindows()
+{
+    ClientArea->cascadeSubWindows();
+}
+
+void TPrincipal::minimizeAllLayoutWindows()
+{
+    for (QMdiSubWindow *sub : ClientArea->subWindowList())
+        sub->showMinimized();
+}

@@ -1,0 +1,17 @@
+#include "windows/work/tmavform.h"
+
+#include "platform/bitmapfile.h"
+
+TmAvForm::TmAvForm(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mAvForm"));
+    setAttribute(Qt::WA_DontShowOnScreen);
+}
+
+QImage &TmAvForm::canvas()
+{
+    if (mCanvas.isNull())
+        mCanvas = quadrivo::newWorkCanvas();
+    return mCanvas;
+}
