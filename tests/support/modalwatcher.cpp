@@ -1,6 +1,7 @@
 #include "support/modalwatcher.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -89,6 +90,11 @@ void ModalWatcher::poll()
             // Typed into the focused edit, as a user would: the dialog treats text set into an
             // edit without focus as coming from its own list selection.
             edit->setFocus(Qt::OtherFocusReason);
+            // A user's typing drops the pre-filled name's selection from the list, but only
+            // while the edit really has the focus, which an inactive window does not give it;
+            // a selection left behind would be chosen instead of the typed name.
+            if (auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+                view->clearSelection();
             edit->setText(*plan);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else {

@@ -1,0 +1,696 @@
+#include "layoutsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cerrno>
+
+#include "platform/boxes.h"
+#include "platform/imagecontrol.h"
+#include "resources/icons.h"
+
+using namespace layouttest;
+using testsupport::tileColour;
+
+namespace {
+
+const QString kLayoutFilter = QStringLiteral("Quadrivo v. 8.0 (*.Q8K)");
+
+QStringList menuTitles(const QList<QAction *> &actions)
+{
+    QStringList titles;
+    for (const QAction *action : actions)
+        titles << action->text();
+    return titles;
+}
+
+QList<QAction *> menuActions(const QList<QMenu *> &menus)
+{
+    QList<QAction *> actions;
+    for (QMenu *menu : menus)
+        actions << menu->menuAction();
+    return actions;
+}
+
+QString notFound(const QString &path)
+{
+    return QStringLiteral("Cannot open file \"%1\". %2.").arg(path, qt_error_string(ENOENT));
+}
+
+} // namespace
+
+class TestLayoutWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowGeometryAndCodeView();
+    void layoutMenuEntries();
+    void frameShowsTheActiveWindowsMenu();
+    void ctrlNWorksWhileALayoutWindowIsActive();
+    void layoutMenuReachesTheFramesCommands();
+
+    void novoFillsEveryCellWithTileZero();
+    void freshFillWithoutTileZeroKeepsThePlaceholder();
+    void novoNamesCountTheOpenWindows();
+    void cellClickPlacesTheSelectedTile();
+    void windowsCreatedTogetherFillOnlyOnce();
+    void clickAfterAnotherSetTakesTheNewFolder();
+    void novoReadsAFileOfItsName();
+
+    void abrirOpensALayoutAndFillsItsCells();
+    void abrirWithPicturesMovedAwayStopsAtTheFirst();
+    void abrirTypedNameThatDoesNotExist();
+    void abrirCancelledOpensNothing();
+    void abrirUnreadableFile();
+
+    void salvarComoWritesTheTextAsItIsThen();
+    void salvarComoFailure_data();
+    void salvarComoFailure();
+    void failedSaveKeepsTheOldFile();
+};
+
+void TestLayoutWindow::windowGeometryAndCodeView()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    TMDIChild *w = s.novo();
+    QVERIFY(w);
+
+    QCOMPARE(w->size(), QSize(512, 536));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    QVERIFY(sub->isVisible());
+    QCOMPARE(sub->minimumSize(), sub->maximumSize());   // no resizing
+    QVERIFY(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w->windowTitle(), QStringLiteral("NONAME1"));
+
+    for (int k = 1; k <= 12; ++k) {
+        const QRect expected((k - 1) % 4 * 128, (k - 1) / 4 * 128, 128, 128);
+        QCOMPARE(w->RS[k - 1]->objectName(), QStringLiteral("RS%1").arg(k, 2, 10, QLatin1Char('0')));
+        QCOMPARE(w->RS[k - 1]->geometry(), expected);
+        QVERIFY(!w->RS[k - 1]->hasScaledContents());
+        QVERIFY(cellIsEmpty(w, k));   // until the first tick
+    }
+
+    QCOMPARE(w->GroupBox1->title(), QString::fromUtf8(" Código "));
+    QCOMPARE(w->GroupBox1->geometry(), QRect(0, 386, 512, 150));
+    QVERIFY(w->GroupBox1->geometry().contains(w->Memo1->geometry().translated(w->GroupBox1->pos())));
+    QVERIFY(w->Memo1->isReadOnly());
+    QCOMPARE(w->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(!(w->Memo1->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(w->Memo1->font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(w->Memo1->font().pixelSize(), 13);
+    QCOMPARE(shownLines(w), placeholderLines());
+
+    // Typing into the focused view changes nothing.
+    w->Memo1->setFocus();
+    QTest::keyClicks(w->Memo1, QStringLiteral("xyz"));
+    QTest::keyClick(w->Memo1, Qt::Key_Delete);
+    QCOMPARE(shownLines(w), placeholderLines());
+
+    QVERIFY(ticked(w));
+    QCOMPARE(w->Timer1.interval(), 50);
+}
+
+void TestLayoutWindow::layoutMenuEntries()
+{
+    struct Entry
+    {
+        const char *name;
+        const char *caption;
+        int icon;
+    };
+    struct Top
+    {
+        const char *caption;
+        int group;
+        QList<Entry> entries;   // a null name is a separator
+    };
+    const QList<Top> expected = {
+        {"&Arquivo", 1, {{"FileNewItem", "&Novo", 6}, {"FileOpenItem", "&Abrir", 7},
+                         {"SalvarComo1", "Salvar &Como...", 11}, {nullptr, nullptr, -1},
+                         {"FileCloseItem", "&Fechar", 9}, {nullptr, nullptr, -1},
+                         {"FileExitItem", "Sai&r", 5}}},
+        {"&Janela", 2, {{"WindowCascadeItem", "&Cascata", 3}, {"WindowMinimizeItem", "&Minimizar Todas", 4}}},
+        {"&Tiles", 98, {{"Carregarde1", "&Carregar de...", 12}}},
+        {"&Imagem", 99, {{"ExportarBitmap1", "&Exportar Bitmap", 13},
+                         {"DetectarColisoaPartirdePrDefinio1", "&Detectar Colisão a Partir de Pré-Definição", 14}}},
+        {"A&juda", 99, {{"HelpAboutItem", "&Sobre...", 10}}},
+    };
+
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    TMDIChild *w = s.novo();
+    QVERIFY(w);
+
+    QCOMPARE(w->MainMenu1.size(), expected.size());
+    for (int t = 0; t < expected.size(); ++t) {
+        const Top &top = expected.at(t);
+        QMenu *menu = w->MainMenu1.at(t);
+        QCOMPARE(menu->title(), QString::fromUtf8(top.caption));
+        QCOMPARE(menu->menuAction()->property("groupIndex").toInt(), top.group);
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), top.entries.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            const Entry &entry = top.entries.at(i);
+            QAction *action = actions.at(i);
+            if (!entry.name) {
+                QVERIFY(action->isSeparator());
+                continue;
+            }
+            const QString where = QString::fromUtf8(entry.name);
+            QVERIFY2(action->objectName() == where, qPrintable(action->objectName()));
+            QCOMPARE(action->text(), QString::fromUtf8(entry.caption));   // no shortcut text
+            QVERIFY2(action->shortcut().isEmpty(), qPrintable(where));
+            QVERIFY2(action->isEnabled() && action->isVisible(), qPrintable(where));
+            QVERIFY2(action->statusTip().isEmpty(), qPrintable(where));
+            QVERIFY2(!action->icon().isNull(), qPrintable(where));
+            QCOMPARE(action->icon().pixmap(16).toImage(), quadrivo::menuIcon(entry.icon).pixmap(16).toImage());
+        }
+    }
+}
+
+void TestLayoutWindow::frameShowsTheActiveWindowsMenu()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    QMenuBar *bar = s.principal().menuBar();
+    const QList<QAction *> frameMenus = menuActions(s.principal().MainMenu1);
+    QCOMPARE(bar->actions(), frameMenus);
+
+    QPointer<TMDIChild> first = s.novo();
+    QVERIFY(first);
+    QTRY_COMPARE(bar->actions(), menuActions(first->MainMenu1));
+    QCOMPARE(menuTitles(bar->actions()),
+             (QStringList{QStringLiteral("&Arquivo"), QStringLiteral("&Janela"), QStringLiteral("&Tiles"),
+                          QStringLiteral("&Imagem"), QStringLiteral("A&juda")}));
+
+    QPointer<TMDIChild> second = s.novo();
+    QVERIFY(second && second != first);
+    QTRY_COMPARE(bar->actions(), menuActions(second->MainMenu1));
+
+    s.principal().ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+    QTRY_COMPARE(bar->actions(), menuActions(first->MainMenu1));
+
+    first->FileCloseItem->trigger();
+    QTRY_VERIFY(!first);
+    QTRY_COMPARE(bar->actions(), menuActions(second->MainMenu1));
+    QVERIFY(s.principal().FileClose1->isEnabled());
+
+    second->FileCloseItem->trigger();
+    QTRY_VERIFY(!second);
+    QTRY_COMPARE(bar->actions(), frameMenus);
+    QVERIFY(!s.principal().FileCloseItem->isEnabled());
+    QVERIFY(!s.principal().WindowCascadeItem->isEnabled());
+}
+
+void TestLayoutWindow::ctrlNWorksWhileALayoutWindowIsActive()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    s.principal().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.principal()));
+    TMDIChild *w = s.novo();
+    QVERIFY(w);
+    QTRY_COMPARE(s.principal().activeLayoutWindow(), w);
+    QTRY_COMPARE(s.principal().menuBar()->actions(), menuActions(w->MainMenu1));
+
+    w->Memo1->setFocus();
+    QTest::keyClick(w->Memo1, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(s.principal().layoutWindows().size(), 2);
+    QCOMPARE(s.newest()->windowTitle(), QStringLiteral("NONAME2"));
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::layoutMenuReachesTheFramesCommands()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    TMDIChild *w = s.novo();
+    QVERIFY(w);
+
+    w->FileNewItem->trigger();
+    QCOMPARE(s.principal().layoutWindows().size(), 2);
+    QCOMPARE(s.newest()->windowTitle(), QStringLiteral("NONAME2"));
+    QCOMPARE(s.state().LayoutSource, quadrivo::Fresh);
+    // Filled before the cancelled Abrir below sets FromText for the next tick.
+    QVERIFY(ticked(s.newest()));
+
+    s.watcher().planCancel();
+    w->FileOpenItem->trigger();
+    s.watcher().planCancel();
+    w->Carregarde1->trigger();
+    const auto &dialogs = s.watcher().fileDialogs();
+    QCOMPARE(dialogs.size(), 3);   // the set load, then Abrir and Carregar de from this menu
+    QCOMPARE(dialogs.at(1).nameFilters, QStringList{kLayoutFilter});
+    QCOMPARE(dialogs.at(2).defaultSuffix, QStringLiteral("Q8S"));
+    QCOMPARE(s.state().LayoutSource, quadrivo::FromText);
+    QCOMPARE(s.principal().layoutWindows().size(), 2);
+
+    QPointer<TMDIChild> closing = w;
+    w->FileCloseItem->trigger();
+    QTRY_VERIFY(!closing);
+    QCOMPARE(s.principal().layoutWindows().size(), 1);
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::novoFillsEveryCellWithTileZero()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto ç"));
+    QVERIFY(!set.isEmpty());
+    TMDIChild *w = s.novo();
+    QVERIFY(w);
+    QCOMPARE(s.state().CellsLoaded, 0);
+    QCOMPARE(shownLines(w), placeholderLines());
+
+    QVERIFY(ticked(w));
+    QCOMPARE(s.state().CellsLoaded, 1);
+    QCOMPARE(shownLines(w), layoutLines(set, sameTile(0)));
+    QCOMPARE(w->text().lineCount(), 24);
+    QVERIFY(w->text().endsWithLineEnd());
+    for (int k = 1; k <= 12; ++k) {
+        QCOMPARE(cellColour(w, k), tileColour(0));
+        QCOMPARE(cellColour(w, k, QPoint(127, 127)), tileColour(0));
+    }
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::freshFillWithoutTileZeroKeepsThePlaceholder()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    QVERIFY(QFile::remove(set + QStringLiteral("0.bmp")));
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+    QTRY_COMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text, notFound(set + QStringLiteral("0.bmp")));
+    QCOMPARE(shownLines(w), placeholderLines());
+    for (int k = 1; k <= 12; ++k)
+        QVERIFY(cellIsEmpty(w, k));
+    QCOMPARE(s.state().CellsLoaded, 0);
+}
+
+void TestLayoutWindow::novoNamesCountTheOpenWindows()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    QPointer<TMDIChild> one = s.novo();
+    QPointer<TMDIChild> two = s.novo();
+    QPointer<TMDIChild> three = s.novo();
+    QVERIFY(one && two && three);
+    QCOMPARE(one->windowTitle(), QStringLiteral("NONAME1"));
+    QCOMPARE(two->windowTitle(), QStringLiteral("NONAME2"));
+    QCOMPARE(three->windowTitle(), QStringLiteral("NONAME3"));
+
+    two->FileCloseItemClick();
+    QTRY_VERIFY(!two);
+    TMDIChild *again = s.novo();
+    QCOMPARE(again->windowTitle(), QStringLiteral("NONAME3"));
+    QCOMPARE(three->windowTitle(), QStringLiteral("NONAME3"));
+    QCOMPARE(s.principal().layoutWindows().size(), 3);
+}
+
+void TestLayoutWindow::cellClickPlacesTheSelectedTile()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+
+    selectTile(s.principal(), 34);
+    QCOMPARE(s.state().SelectedTile, 34);
+    QCOMPARE(s.principal().SLN->text(), QStringLiteral("34"));
+    clickCell(w, 6);
+
+    QList<int> tiles = sameTile(0);
+    tiles[5] = 34;
+    QCOMPARE(shownLines(w), layoutLines(set, tiles));
+    QCOMPARE(cellColour(w, 6), tileColour(34));
+    QCOMPARE(cellColour(w, 5), tileColour(0));
+    QCOMPARE(cellColour(w, 7), tileColour(0));
+
+    // A picture that fails to load leaves the cell and its two lines as they were.
+    QVERIFY(QFile::remove(set + QStringLiteral("35.bmp")));
+    selectTile(s.principal(), 35);
+    clickCell(w, 6);
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text, notFound(set + QStringLiteral("35.bmp")));
+    QCOMPARE(shownLines(w), layoutLines(set, tiles));
+    QCOMPARE(cellColour(w, 6), tileColour(34));
+
+    // A zero-byte picture is no error: the cell becomes empty and the lines change.
+    QFile empty(set + QStringLiteral("36.bmp"));
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    selectTile(s.principal(), 36);
+    clickCell(w, 6);
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    tiles[5] = 36;
+    QCOMPARE(shownLines(w), layoutLines(set, tiles));
+    QVERIFY(cellIsEmpty(w, 6));
+}
+
+void TestLayoutWindow::windowsCreatedTogetherFillOnlyOnce()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    // Both inside one turn of the event loop, as with Ctrl+N held down.
+    TMDIChild *first = s.novo();
+    TMDIChild *second = s.novo();
+    QVERIFY(first && second && first != second);
+    QVERIFY(ticked(first));
+    QVERIFY(ticked(second));
+
+    const bool firstFilled = shownLines(first) == layoutLines(set, sameTile(0));
+    const bool secondFilled = shownLines(second) == layoutLines(set, sameTile(0));
+    QVERIFY(firstFilled != secondFilled);
+    TMDIChild *filled = firstFilled ? first : second;
+    TMDIChild *skipped = firstFilled ? second : first;
+    QCOMPARE(shownLines(skipped), placeholderLines());
+    for (int k = 1; k <= 12; ++k) {
+        QVERIFY(cellIsEmpty(skipped, k));
+        QCOMPARE(cellColour(filled, k), tileColour(0));
+    }
+    QCOMPARE(s.state().CellsLoaded, 1);
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::clickAfterAnotherSetTakesTheNewFolder()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString first = s.loadTileSet(QStringLiteral("primeiro"));
+    QVERIFY(!first.isEmpty());
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+    selectTile(s.principal(), 34);
+    clickCell(w, 2);
+
+    const QString second = s.loadTileSet(QStringLiteral("segundo ção"), 1);
+    QVERIFY(!second.isEmpty());
+    QCOMPARE(s.state().SelectedTile, 34);   // loading keeps the selection
+    clickCell(w, 3);
+
+    QStringList expected = layoutLines(first, sameTile(0));
+    expected[1] = first + QStringLiteral("34.bmp");
+    expected[13] = QStringLiteral("34");
+    expected[2] = second + QStringLiteral("34.bmp");
+    expected[14] = QStringLiteral("34");
+    QCOMPARE(shownLines(w), expected);
+    QCOMPARE(cellColour(w, 2), tileColour(34, 0));
+    QCOMPARE(cellColour(w, 3), tileColour(34, 1));
+    QCOMPARE(cellColour(w, 4), tileColour(0, 0));
+}
+
+void TestLayoutWindow::novoReadsAFileOfItsName()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    QVERIFY(QDir::setCurrent(s.currentFolder()));
+    QStringList fileLines;
+    for (int i = 1; i <= 26; ++i)
+        fileLines << QStringLiteral("linha %1").arg(i);
+    QVERIFY(writeLayoutFile(s.currentFolder() + QStringLiteral("NONAME1"), fileLines));
+
+    TMDIChild *w = s.novo();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("NONAME1"));
+    QCOMPARE(shownLines(w), fileLines);
+    QVERIFY(ticked(w));
+    QCOMPARE(shownLines(w), layoutLines(set, sameTile(0)) + fileLines.mid(24));
+    QCOMPARE(cellColour(w, 12), tileColour(0));
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::abrirOpensALayoutAndFillsItsCells()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    const QList<int> tiles{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 34};
+    const QString path = s.programFolder() + QString::fromUtf8("Docs/mapa ção.Q8K");
+    QVERIFY(writeLayoutFile(path, layoutLines(set, tiles)));
+
+    s.watcher().planFileName(QString::fromUtf8("mapa ção.Q8K"));
+    s.principal().FileOpen1Execute();
+    QCOMPARE(s.watcher().fileDialogs().size(), 2);
+    const testsupport::ModalWatcher::SeenFileDialog &seen = s.watcher().fileDialogs().last();
+    QCOMPARE(seen.directory, s.programFolder() + QStringLiteral("Docs"));
+    QCOMPARE(seen.nameFilters, QStringList{kLayoutFilter});
+    QCOMPARE(seen.defaultSuffix, QStringLiteral("Q8K"));
+    QCOMPARE(s.state().LayoutSource, quadrivo::FromText);
+
+    TMDIChild *w = s.newest();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), path);
+    QCOMPARE(shownLines(w), layoutLines(set, tiles));
+    QVERIFY(ticked(w));
+    for (int k = 1; k <= 12; ++k)
+        QCOMPARE(cellColour(w, k), tileColour(tiles.at(k - 1)));
+    QCOMPARE(shownLines(w), layoutLines(set, tiles));
+    QVERIFY(s.watcher().boxes().isEmpty());
+
+    // The next Abrir offers the name chosen last.
+    s.watcher().planCancel();
+    s.principal().FileOpen1Execute();
+    QCOMPARE(s.watcher().fileDialogs().last().prefilledName, QString::fromUtf8("mapa ção.Q8K"));
+}
+
+void TestLayoutWindow::abrirWithPicturesMovedAwayStopsAtTheFirst()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    const QString gone = s.programFolder() + QStringLiteral("Tiles/levado/");
+    QStringList lines = layoutLines(set, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    for (int k = 5; k <= 12; ++k)
+        lines[k - 1] = gone + QString::number(k) + QStringLiteral(".bmp");
+    const QString path = s.programFolder() + QStringLiteral("Docs/movido.Q8K");
+    QVERIFY(writeLayoutFile(path, lines));
+
+    s.watcher().planFileName(path);
+    s.principal().FileOpen1Execute();
+    TMDIChild *w = s.newest();
+    QVERIFY(w);
+    QVERIFY(ticked(w));
+    QTRY_COMPARE(s.watcher().boxes().size(), 1);
+    QTest::qWait(200);   // only to see that no second box follows
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    const testsupport::SeenBox &box = s.watcher().boxes().first();
+    QCOMPARE(box.text, notFound(gone + QStringLiteral("5.bmp")));
+    QCOMPARE(box.title, QStringLiteral("Quadrivo 1.1 KT"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+
+    for (int k = 1; k <= 4; ++k)
+        QCOMPARE(cellColour(w, k), tileColour(k));
+    for (int k = 5; k <= 12; ++k)
+        QVERIFY(cellIsEmpty(w, k));
+    QCOMPARE(shownLines(w), lines);
+    QCOMPARE(s.state().CellsLoaded, 0);
+}
+
+void TestLayoutWindow::abrirTypedNameThatDoesNotExist()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    s.watcher().planFileName(QStringLiteral("inexistente"));
+    s.principal().FileOpen1Execute();
+
+    const QString path = s.programFolder() + QStringLiteral("Docs/inexistente.Q8K");
+    TMDIChild *w = s.newest();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), path);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(s.state().LayoutSource, quadrivo::FromText);
+    QVERIFY(ticked(w));
+    QTRY_COMPARE(s.watcher().boxes().size(), 1);
+    // ")" sorts before ".", so the box adds no full stop.
+    QCOMPARE(s.watcher().boxes().first().text, QStringLiteral("Unknown picture file extension (.)"));
+    QCOMPARE(shownLines(w), placeholderLines());
+    for (int k = 1; k <= 12; ++k)
+        QVERIFY(cellIsEmpty(w, k));
+}
+
+void TestLayoutWindow::abrirCancelledOpensNothing()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    QCOMPARE(s.state().LayoutSource, quadrivo::Fresh);
+    s.watcher().planCancel();
+    s.principal().FileOpen1Execute();
+    QVERIFY(s.principal().layoutWindows().isEmpty());
+    QCOMPARE(s.state().LayoutSource, quadrivo::FromText);
+
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+    QCOMPARE(shownLines(w), layoutLines(set, sameTile(0)));
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::abrirUnreadableFile()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    // A file that opens but whose reading fails, also for root.
+    const QString path = s.programFolder() + QString::fromUtf8("Docs/ilegível.Q8K");
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly) || (probe.readAll(), probe.error() == QFileDevice::NoError))
+        QSKIP("this system reads /proc/self/mem without an error");
+    const QString reason = probe.errorString();
+    probe.close();
+
+    QCOMPARE(s.state().LayoutSource, quadrivo::Fresh);
+    s.watcher().planFileName(path);
+    s.principal().FileOpen1Execute();
+
+    TMDIChild *w = s.newest();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), path);
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text,
+             quadrivo::errorBoxText(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason)));
+    QCOMPARE(s.state().LayoutSource, quadrivo::Fresh);   // not set by the failed Abrir
+    // The tick then fills fresh, under the file's name.
+    QVERIFY(ticked(w));
+    QCOMPARE(shownLines(w), layoutLines(set, sameTile(0)));
+    QCOMPARE(w->windowTitle(), path);
+    QCOMPARE(s.watcher().boxes().size(), 1);
+}
+
+void TestLayoutWindow::salvarComoWritesTheTextAsItIsThen()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    QPointer<TMDIChild> w = s.novo();
+    QVERIFY(ticked(w));
+    selectTile(s.principal(), 34);
+    clickCell(w, 6);
+
+    s.watcher().planFileName(QString::fromUtf8("meu layout ç"));
+    w->SalvarComo1->trigger();
+    const testsupport::ModalWatcher::SeenFileDialog &seen = s.watcher().fileDialogs().last();
+    QCOMPARE(seen.directory, s.programFolder() + QStringLiteral("Docs"));
+    QCOMPARE(seen.nameFilters, QStringList{kLayoutFilter});
+    QCOMPARE(seen.defaultSuffix, QStringLiteral("Q8K"));
+
+    const QString path = s.programFolder() + QString::fromUtf8("Docs/meu layout ç.Q8K");
+    QList<int> tiles = sameTile(0);
+    tiles[5] = 34;
+    const QByteArray saved = layoutBytes(layoutLines(set, tiles));
+    QCOMPARE(readFile(path), saved);
+    QVERIFY(saved.endsWith("34\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("NONAME1"));
+    QVERIFY(s.watcher().boxes().isEmpty());
+
+    // Saving again offers the same name; later clicks and closing leave the file alone.
+    s.watcher().planCancel();
+    w->SalvarComo1Click();
+    QCOMPARE(s.watcher().fileDialogs().last().prefilledName, QString::fromUtf8("meu layout ç.Q8K"));
+    clickCell(w, 1);
+    clickCell(w, 12);
+    w->FileCloseItemClick();
+    QTRY_VERIFY(!w);
+    QCOMPARE(readFile(path), saved);
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::salvarComoFailure_data()
+{
+    QTest::addColumn<QString>("typed");   // under the session's scratch folder "destino"
+    QTest::addColumn<int>("reason");
+    QTest::newRow("missing folder") << QString::fromUtf8("não existe/novo.Q8K") << ENOENT;
+    QTest::newRow("folder is a file") << QStringLiteral("arquivo.txt/novo.Q8K") << ENOTDIR;
+}
+
+void TestLayoutWindow::salvarComoFailure()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, reason);
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    const QString base = s.folder(QStringLiteral("destino"));
+    QFile regular(base + QStringLiteral("arquivo.txt"));
+    QVERIFY(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+
+    s.watcher().planFileName(base + typed);
+    w->SalvarComo1Click();
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text,
+             QStringLiteral("Cannot create file \"%1\". %2.").arg(base + typed, qt_error_string(reason)));
+    QVERIFY(!QFileInfo::exists(base + typed));
+    QCOMPARE(w->windowTitle(), QStringLiteral("NONAME1"));
+}
+
+void TestLayoutWindow::failedSaveKeepsTheOldFile()
+{
+    // A name that just fits the file system's limit: the file itself can be there, but the
+    // temporary file the save writes first, with a longer name, cannot be made.
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    const QString name = QString(251, u'a') + QStringLiteral(".Q8K");
+    const QString path = s.programFolder() + QStringLiteral("Docs/") + name;
+    const QByteArray old("texto antigo\r\n");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            QSKIP("this file system does not take 255-byte names");
+        file.write(old);
+    }
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+
+    s.watcher().planFileName(name);
+    w->SalvarComo1Click();
+    QCOMPARE(s.watcher().fileDialogs().size(), 2);
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text,
+             QStringLiteral("Cannot create file \"%1\". %2.").arg(path, qt_error_string(ENAMETOOLONG)));
+    QCOMPARE(readFile(path), old);
+}
+
+QTEST_MAIN(TestLayoutWindow)
+#include "test_layoutwindow.moc"
