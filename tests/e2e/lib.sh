@@ -1,0 +1,318 @@
+# Helpers for the on-screen tests: sourced by each scenario script, which runs under its own X
+# server (xvfb-run) and gets the built app folder as its first argument.
+#
+# The program runs without a window manager, so nobody hands the keyboard focus back after a
+# dialog or box closes: every key sequence is preceded by an explicit focus on its target window.
+
+set -uo pipefail
+
+readonly TITLE='Quadrivo 1.1 KT'
+# The X windows of the program can only be told apart by name and by window type.
+readonly TYPE_NORMAL=_NET_WM_WINDOW_TYPE_NORMAL
+readonly TYPE_DIALOG=_NET_WM_WINDOW_TYPE_DIALOG
+readonly TYPE_MENU=_NET_WM_WINDOW_TYPE_DROPDOWN_MENU
+
+# Where the frame puts things, in pixels from the top-left corner of its X window, at the
+# default font: the menu bar is 18 high, the palette panel sits inside the upper tool bar's
+# 4-pixel margin, and the MDI client area starts under both tool bars (18 + 93 + 20). A layout
+# window's cells start inside its 4-pixel border, 24 pixels down with its title bar.
+readonly PANEL_X=4 PANEL_Y=22
+readonly AREA_Y=131
+readonly CELLS_X=4 CELLS_DY=24
+
+SOURCE_APP=""
+WORK=""
+APP=""
+PID=""
+MAIN=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    local w
+    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
+        for w in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+            echo "visible window $w: '$(xdotool getwindowname "$w" 2>/dev/null)'" \
+                "$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | sed 's/.*= //')" >&2
+        done
+    fi
+    if [ -n "$WORK" ] && [ -s "$WORK/program.log" ]; then
+        echo "--- program output ---" >&2
+        cat "$WORK/program.log" >&2
+    fi
+    if [ -n "$WORK" ] && [ -n "${E2E_KEEP:-}" ] && command -v import >/dev/null; then
+        import -window root "$WORK/failure.png" 2>/dev/null && echo "screen saved: $WORK/failure.png" >&2
+    fi
+    exit 1
+}
+
+step() { echo "-- $*"; }
+
+cleanup() {
+    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
+        kill "$PID" 2>/dev/null
+        wait "$PID" 2>/dev/null
+    fi
+    if [ -n "$WORK" ]; then
+        if [ -n "${E2E_KEEP:-}" ]; then
+            echo "kept: $WORK"
+        else
+            rm -rf -- "$WORK"
+        fi
+    fi
+}
+
+# e2e_init <built app folder>: a fresh work folder whose name has a space and non-ASCII letters,
+# holding the program folder, whose name also has a "." (export names must cut only the file
+# name at its first "."; a cut in the folder would still land inside the work folder).
+e2e_init() {
+    SOURCE_APP="${1:-}"
+    [ -n "$SOURCE_APP" ] || fail "usage: $0 <built app folder>"
+    [ -x "$SOURCE_APP/quadrivo" ] || fail "no program at $SOURCE_APP/quadrivo"
+    [ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run"
+    export LC_ALL=C.UTF-8
+    WORK="$(mktemp -d "${TMPDIR:-/tmp}/quadrivo e2e ção XXXXXX")" || fail "mktemp failed"
+    trap cleanup EXIT
+    APP="$WORK/jogo.2 ñandú"
+    mkdir -p "$APP"
+    # A copy, not a link: the program resolves its own path and works beside the executable.
+    cp "$SOURCE_APP/quadrivo" "$APP/"
+}
+
+# install_parts <relative path>...: copy parts of the built app folder into the test's program folder.
+install_parts() {
+    local part
+    for part in "$@"; do
+        mkdir -p "$APP/$(dirname "$part")"
+        cp -r "$SOURCE_APP/$part" "$APP/$part" || fail "cannot copy $part"
+    done
+}
+
+# wait_until <seconds> <what> <command...>: poll every 0.1 s.
+wait_until() {
+    local seconds="$1" what="$2"
+    shift 2
+    local tries=$((seconds * 10))
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "timed out after ${seconds} s waiting for: $what"
+        sleep 0.1
+    done
+}
+
+# Visible windows of the program: windows_of <type> [exact name].
+windows_of() {
+    local type="$1" name="${2:-}" w
+    [ -n "$PID" ] || return 0
+    for w in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+        if [ -n "$name" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "$name" ]; then
+            continue
+        fi
+        # The type list names the most specific type first.
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "= $type" && echo "$w"
+    done
+}
+
+# Sets the variable named by $1 to the one visible window of the given type and name.
+found_window() {
+    local var="$1" ids
+    ids="$(windows_of "$2" "${3:-}")"
+    [ -n "$ids" ] || return 1
+    [ "$(wc -w <<<"$ids")" -eq 1 ] || fail "more than one window of type $2 named '${3:-}': $ids"
+    printf -v "$var" '%s' "$ids"
+}
+
+no_window() { [ -z "$(windows_of "$1" "${2:-}")" ]; }
+
+start_program() {
+    # The current folder resolves names without a folder (exports of NONAME windows).
+    cd "$WORK" || fail "cannot enter $WORK"
+    "$APP/quadrivo" >"$WORK/program.log" 2>&1 &
+    PID=$!
+}
+
+wait_main_window() {
+    wait_until 10 "the main window \"$TITLE\"" found_window MAIN "$TYPE_NORMAL" "$TITLE"
+}
+
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+focus() {
+    xdotool windowfocus "$1" 2>/dev/null
+    wait_until 3 "keyboard focus on window $1" has_focus "$1"
+}
+
+# Types text into the focused window. Characters outside the keymap are typed one at a time:
+# xdotool maps each onto a spare key code, and a fast run of them loses letters. (It also
+# types capitals outside the keymap in lower case, so the paths here use none.)
+type_text() {
+    local text="$1" run="" ch i
+    for ((i = 0; i < ${#text}; i++)); do
+        ch="${text:i:1}"
+        if [[ "$ch" == [\ -~] ]]; then
+            run+="$ch"
+        else
+            [ -z "$run" ] || xdotool type --delay 8 -- "$run"
+            run=""
+            xdotool type --delay 60 -- "$ch"
+            sleep 0.05
+        fi
+    done
+    [ -z "$run" ] || xdotool type --delay 8 -- "$run"
+}
+
+menu_open() { [ -n "$(windows_of "$TYPE_MENU")" ]; }
+menu_closed() { ! menu_open; }
+
+# menu <top access key> <entry access key>: chooses an entry of the menu bar on show.
+menu() {
+    focus "$MAIN"
+    xdotool key "alt+$1"
+    wait_until 3 "menu alt+$1 to open" menu_open
+    xdotool key "$2"
+    wait_until 3 "menu alt+$1 to close" menu_closed
+}
+
+# choose_file <dialog title> <path>: types a full path into the open file dialog and accepts it.
+choose_file() {
+    local dialog=""
+    wait_until 5 "the file dialog \"$1\"" found_window dialog "$TYPE_DIALOG" "$1"
+    focus "$dialog"
+    type_text "$2"
+    xdotool key Return
+    wait_until 5 "the file dialog \"$1\" to close" no_window "$TYPE_DIALOG" "$1"
+}
+
+# Sets BOX to the one box titled with the application title.
+wait_box() {
+    BOX=""
+    wait_until 5 "a box titled \"$TITLE\"" found_window BOX "$TYPE_DIALOG" "$TITLE"
+}
+
+expect_box_centred() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW screen_w screen_h
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    eval "$(xdotool getwindowgeometry --shell "$BOX")"
+    local dx=$((X + WIDTH / 2 - screen_w / 2)) dy=$((Y + HEIGHT / 2 - screen_h / 2))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+        fail "the box at ${X},${Y} (${WIDTH}x${HEIGHT}) is not centred on the screen"
+}
+
+close_box() {
+    focus "$BOX"
+    xdotool key Return
+    wait_until 5 "the box to close" no_window "$TYPE_DIALOG" "$TITLE"
+}
+
+main_origin() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+    echo "$X $Y"
+}
+
+click_at() {
+    xdotool mousemove "$1" "$2" click 1
+    sleep 0.15
+}
+
+click_slot() {
+    local x y
+    read -r x y < <(main_origin)
+    click_at $((x + PANEL_X + 65 * $1 + 32)) $((y + PANEL_Y + 1 + 32))
+}
+
+# The scroll bar under the slots: (0, 67) in the panel, 649 by 16, arrows at its ends.
+click_page_right() {
+    local x y
+    read -r x y < <(main_origin)
+    click_at $((x + PANEL_X + 649 - 8)) $((y + PANEL_Y + 67 + 8))
+}
+
+# click_cell <k>: cell k of the layout window placed at the client area's top-left corner (the
+# first one opened).
+click_cell() {
+    local x y c=$((($1 - 1) % 4)) r=$((($1 - 1) / 4))
+    read -r x y < <(main_origin)
+    click_at $((x + CELLS_X + 128 * c + 64)) $((y + AREA_Y + CELLS_DY + 128 * r + 64))
+}
+
+# A new layout window fills its cells at the first tick of its 50 ms timer; nothing on the X
+# side shows that, so give it a few ticks.
+let_first_tick_pass() { sleep 0.5; }
+
+exists_file() { [ -f "$1" ]; }
+
+# expect_layout_file <file> <folder> <number>...: the file must be, byte for byte, the 12
+# addresses folder + number + ".bmp" and then the 12 numbers, each line ended by CR LF.
+expect_layout_file() {
+    local file="$1" folder="$2" expected="$WORK/expected.Q8K" n
+    shift 2
+    [ $# -eq 12 ] || fail "expect_layout_file needs 12 numbers"
+    : >"$expected"
+    for n in "$@"; do printf '%s%s.bmp\r\n' "$folder" "$n" >>"$expected"; done
+    for n in "$@"; do printf '%s\r\n' "$n" >>"$expected"; done
+    if ! cmp -s "$file" "$expected"; then
+        echo "expected:" >&2; cat -A "$expected" >&2
+        echo "found in $file:" >&2; cat -A "$file" >&2
+        fail "layout file $file differs from what was expected"
+    fi
+}
+
+# Little-endian unsigned field of a file: le <file> <offset> <bytes>.
+le() {
+    local v=0 b i=0
+    for b in $(od -An -v -tu1 -j "$2" -N "$3" "$1"); do
+        v=$((v + (b << (8 * i))))
+        i=$((i + 1))
+    done
+    echo "$v"
+}
+
+# expect_bmp <file> <width> <height>: an uncompressed 24-bit Windows bitmap, bottom-up.
+expect_bmp() {
+    local f="$1" w="$2" h="$3"
+    [ -f "$f" ] || fail "no bitmap at $f"
+    [ "$(head -c 2 "$f")" = "BM" ] || fail "$f does not start with BM"
+    local size rows
+    size=$(stat -c %s "$f")
+    rows=$(((w * 3 + 3) / 4 * 4 * h))
+    [ "$(le "$f" 2 4)" -eq "$size" ] || fail "$f: header size $(le "$f" 2 4), file size $size"
+    [ "$(le "$f" 10 4)" -eq 54 ] || fail "$f: pixels at $(le "$f" 10 4), not 54"
+    [ "$(le "$f" 14 4)" -eq 40 ] || fail "$f: info header of $(le "$f" 14 4) bytes, not 40"
+    [ "$(le "$f" 18 4)" -eq "$w" ] || fail "$f: width $(le "$f" 18 4), not $w"
+    [ "$(le "$f" 22 4)" -eq "$h" ] || fail "$f: height $(le "$f" 22 4), not $h"
+    [ "$(le "$f" 26 2)" -eq 1 ] || fail "$f: planes $(le "$f" 26 2)"
+    [ "$(le "$f" 28 2)" -eq 24 ] || fail "$f: $(le "$f" 28 2) bits per pixel, not 24"
+    [ "$(le "$f" 30 4)" -eq 0 ] || fail "$f: compressed ($(le "$f" 30 4))"
+    [ "$size" -eq $((54 + rows)) ] || fail "$f: $size bytes, not $((54 + rows))"
+}
+
+# expect_cell <export.bmp> <k> <picture.bmp>: the square of cell k in a 512 by 384 export holds
+# exactly the pixels of a 128 by 128 24-bit picture.
+expect_cell() {
+    local export="$1" k="$2" picture="$3"
+    local c=$(((k - 1) % 4)) r=$(((k - 1) / 4))
+    # Rows are stored bottom-up: the cell's 128 rows start 256 - 128 r rows from the bottom.
+    local first=$((256 - 128 * r))
+    if ! cmp -s \
+        <(od -An -v -tx1 -w1536 -j54 "$export" | awk -v a="$first" -v c="$c" \
+            'NR > a && NR <= a + 128 { print substr($0, c * 384 * 3 + 1, 384 * 3) }') \
+        <(od -An -v -tx1 -w384 -j54 "$picture"); then
+        fail "cell $k of $export does not show the pixels of $picture"
+    fi
+}
+
+# wait_exit <seconds>: the program must end by itself, with status 0.
+wait_exit() {
+    local tries=$(($1 * 10))
+    # Until it is waited for, an ended child is a zombie that kill -0 still finds.
+    while [ -e "/proc/$PID" ] && [ "$(cut -d' ' -f3 "/proc/$PID/stat" 2>/dev/null)" != Z ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the program did not end within $1 s"
+        sleep 0.1
+    done
+    local status
+    wait "$PID"
+    status=$?
+    PID=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
