@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -46,6 +48,65 @@ QWidget *separator(int width, const QString &name)
     gap->setFixedWidth(width);
     return gap;
 }
+
+// Lets the frame's menus highlight disabled entries, as the user can do with Novo before any
+// tile set is loaded.
+class DisabledEntriesActiveStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A top entry of the frame's menu. Qt puts the hint of a highlighted entry in the status bar
+// only while the entry is enabled; this does it for the disabled ones too.
+class FrameMenu : public QMenu
+{
+public:
+    FrameMenu(const QString &title, QMainWindow *frame)
+        : QMenu(title, frame)
+        , mFrame(frame)
+    {
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        QMenu::mouseMoveEvent(event);
+        hintDisabledEntry();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QMenu::keyPressEvent(event);
+        hintDisabledEntry();
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        mHinted = nullptr;
+        QMenu::hideEvent(event);
+    }
+
+private:
+    void hintDisabledEntry()
+    {
+        QAction *active = activeAction();
+        if (active == mHinted)
+            return;
+        mHinted = active;
+        if (active && !active->isEnabled())
+            active->showStatusText(mFrame);
+    }
+
+    QMainWindow *mFrame;
+    QPointer<QAction> mHinted;
+};
 
 } // namespace
 
@@ -235,8 +296,10 @@ void TPrincipal::createActions()
 
 void TPrincipal::createMenus()
 {
-    auto topEntry = [this](const QString &caption, int group) {
-        auto *menu = new QMenu(caption, this);
+    auto *menuStyle = new DisabledEntriesActiveStyle;
+    auto topEntry = [this, menuStyle](const QString &caption, int group) {
+        QMenu *menu = new FrameMenu(caption, this);
+        menu->setStyle(menuStyle);
         menu->menuAction()->setProperty("groupIndex", group);
         MainMenu1.append(menu);
         return menu;
@@ -292,6 +355,9 @@ void TPrincipal::createMenus()
     QMenu *ajuda = topEntry(QStringLiteral("Aj&uda"), 99);
     ajuda->menuAction()->setProperty("designCaption", QStringLiteral("A&juda"));
     HelpAboutItem = entry(ajuda, "HelpAboutItem", QStringLiteral("&Sobre..."), 10, HelpAbout1);
+
+    // Adopted after the menus, so that it is destroyed after them.
+    menuStyle->setParent(this);
 }
 
 void TPrincipal::updateMenus()

@@ -1,0 +1,378 @@
+#include <QAbstractSlider>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+#include "core/layouttext.h"
+#include "core/palette.h"
+#include "framedriver.h"
+#include "windows/layout/tmdichild.h"
+
+using namespace quadrivo;
+using namespace testsupport;
+
+namespace {
+
+const QString tileSetFilter = QString::fromUtf8(
+    "Sistema de Validação (*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S)"
+    "|*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S");
+
+QList<QColor> repeated(const QColor &colour, int count = 10)
+{
+    return QList<QColor>(count, colour);
+}
+
+} // namespace
+
+class TestPalette : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadShowsTilesZeroToNine();
+    void cancelChangesNothing();
+    void selectSlot_data();
+    void selectSlot();
+    void loadWhileOnPageSeven();
+    void pageFollowsTheScrollBar_data();
+    void pageFollowsTheScrollBar();
+    void setMissingATileLoadsUpToIt_data();
+    void setMissingATileLoadsUpToIt();
+    void lastPageStopsAtTile256();
+    void secondSetReplacesTheFirst();
+
+private:
+    // A fixture started with its frame shown, a watcher answering its dialogs and boxes.
+    void startFrame();
+    TPrincipal &frame() { return mFixture->principal(); }
+    QString setFolder(const QString &name) const
+    {
+        return mFixture->folder() + QStringLiteral("Tiles/") + name + u'/';
+    }
+    QColor placeholderColour() const
+    {
+        return QImage(mFixture->folder() + QStringLiteral("System/0.bmp")).pixelColor(0, 0);
+    }
+
+    QString mStartFolder;
+    std::unique_ptr<ProgramFixture> mFixture;
+    std::unique_ptr<ModalWatcher> mWatcher;
+};
+
+void TestPalette::initTestCase()
+{
+    mStartFolder = QDir::currentPath();
+    QVERIFY(QFile::exists(qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/System/0.bmp")));
+}
+
+void TestPalette::init()
+{
+    mWatcher = std::make_unique<ModalWatcher>();
+    mFixture = std::make_unique<ProgramFixture>();
+    QVERIFY(mFixture->isValid());
+}
+
+void TestPalette::cleanup()
+{
+    mFixture.reset();
+    mWatcher.reset();
+    // The dialogs move the current folder into the fixture, which is gone now.
+    QDir::setCurrent(mStartFolder);
+}
+
+void TestPalette::startFrame()
+{
+    mFixture->start();
+    frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+    QVERIFY(mWatcher->boxes().isEmpty());
+}
+
+void TestPalette::loadShowsTilesZeroToNine()
+{
+    startFrame();
+    const QString folder = setFolder(QString::fromUtf8("conjunto ação"));
+    const QString marker = makeTileSet(folder);
+    frame().SLClick(3);   // a selection made before the load stays
+    QCOMPARE(frame().SLN->text(), QStringLiteral("3"));
+
+    loadTileSet(frame(), *mWatcher, marker);
+
+    QCOMPARE(mWatcher->fileDialogs().size(), 1);
+    const ModalWatcher::SeenFileDialog &seen = mWatcher->fileDialogs().first();
+    QCOMPARE(frame().OpenDialog1.filter(), tileSetFilter);
+    QCOMPARE(seen.nameFilters, QStringList{tileSetFilter.section(u'|', 0, 0)});
+    QCOMPARE(seen.defaultSuffix, QStringLiteral("Q8S"));
+    QCOMPARE(seen.directory, mFixture->folder() + QStringLiteral("Tiles"));
+    QCOMPARE(seen.prefilledName, QString());
+
+    QVERIFY(mWatcher->boxes().isEmpty());
+    QCOMPARE(slotColours(frame()), tileColours(0, 0));
+    QCOMPARE(frame().CTPath->text(), folder);
+    QCOMPARE(frame().tileSetFolder(), folder);
+    QCOMPARE(frame().OpenDialog1.fileName(), marker);
+    QVERIFY(frame().FileNew1->isEnabled());
+    QVERIFY(frame().FileOpen1->isEnabled());
+    QVERIFY(frame().FileNewItem->isEnabled());
+    QVERIFY(frame().FileOpenItem->isEnabled());
+    QCOMPARE(frame().SB1->value(), 0);
+    QCOMPARE(mFixture->program().state.SelectedSlot, 3);
+    QCOMPARE(mFixture->program().state.SelectedTile, 3);
+    QCOMPARE(frame().SLN->text(), QStringLiteral("3"));
+
+    // The next time the dialog offers the marker chosen last; cancelling it changes nothing.
+    frame().SB1->setValue(2);
+    mWatcher->planCancel();
+    frame().Carregarde1Click();
+    QCOMPARE(mWatcher->fileDialogs().size(), 2);
+    const ModalWatcher::SeenFileDialog &again = mWatcher->fileDialogs().at(1);
+    QCOMPARE(QDir(again.directory).filePath(again.prefilledName), marker);
+    QCOMPARE(frame().OpenDialog1.fileName(), marker);
+    QCOMPARE(slotColours(frame()), tileColours(20, 0));
+    QCOMPARE(frame().CTPath->text(), folder);
+    QCOMPARE(frame().SB1->value(), 2);
+    QVERIFY(mWatcher->boxes().isEmpty());
+}
+
+void TestPalette::cancelChangesNothing()
+{
+    startFrame();
+    makeTileSet(setFolder(QStringLiteral("set")));
+    frame().SB1->setValue(4);
+    frame().SLClick(1);
+
+    mWatcher->planCancel();
+    frame().Carregarde1Click();
+
+    QCOMPARE(mWatcher->fileDialogs().size(), 1);
+    QVERIFY(mWatcher->boxes().isEmpty());
+    QCOMPARE(slotColours(frame()), repeated(placeholderColour()));
+    QCOMPARE(frame().CTPath->text(), TPrincipal::notLoadedMarker());
+    QCOMPARE(frame().OpenDialog1.fileName(), QString());
+    QVERIFY(!frame().FileNewItem->isEnabled());
+    QVERIFY(!frame().FileOpenItem->isEnabled());
+    QCOMPARE(frame().SB1->value(), 4);
+    QCOMPARE(mFixture->program().state.SelectedTile, 41);
+    QCOMPARE(frame().SLN->text(), QStringLiteral("41"));
+}
+
+void TestPalette::selectSlot_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("selectedTile");
+    QTest::addColumn<int>("selectedSlot");
+
+    QTest::newRow("page 0, slot 0") << 0 << 0 << 0 << 0;
+    QTest::newRow("page 0, slot 5") << 0 << 5 << 5 << 5;
+    QTest::newRow("page 0, slot 6") << 0 << 6 << 6 << 6;
+    QTest::newRow("page 0, slot 9") << 0 << 9 << 9 << 9;
+    QTest::newRow("page 3, slot 0") << 3 << 0 << 30 << 0;
+    QTest::newRow("page 3, slot 4") << 3 << 4 << 34 << 4;
+    QTest::newRow("page 3, slot 5") << 3 << 5 << 35 << 5;
+    QTest::newRow("page 3, slot 6") << 3 << 6 << 36 << 6;
+    QTest::newRow("page 3, slot 9") << 3 << 9 << 39 << 9;
+    QTest::newRow("page 25, slot 0") << 25 << 0 << 250 << 0;
+    QTest::newRow("page 25, slot 5") << 25 << 5 << 255 << 5;
+    QTest::newRow("page 25, slot 6 resets") << 25 << 6 << 0 << 0;
+    QTest::newRow("page 25, slot 9 resets") << 25 << 9 << 0 << 0;
+}
+
+// Without a tile set: moving the scroll bar changes only the page, and a click still selects by
+// page and slot.
+void TestPalette::selectSlot()
+{
+    QFETCH(int, page);
+    QFETCH(int, slot);
+    QFETCH(int, selectedTile);
+    QFETCH(int, selectedSlot);
+
+    startFrame();
+    mFixture->program().state.SelectedSlot = 7;
+    mFixture->program().state.SelectedTile = 77;
+    frame().SB1->setValue(page);
+    QCOMPARE(slotColours(frame()), repeated(placeholderColour()));
+
+    QTest::mouseClick(frame().SL[slot], Qt::LeftButton, {}, QPoint(32, 32));
+
+    QCOMPARE(mFixture->program().state.SelectedTile, selectedTile);
+    QCOMPARE(mFixture->program().state.SelectedSlot, selectedSlot);
+    QCOMPARE(frame().SLN->text(), QString::number(selectedTile));
+    QCOMPARE(frame().SB1->value(), page);
+    QCOMPARE(frame().CTPath->text(), TPrincipal::notLoadedMarker());
+    QVERIFY(mWatcher->boxes().isEmpty());
+}
+
+void TestPalette::loadWhileOnPageSeven()
+{
+    startFrame();
+    const QString marker = makeTileSet(setFolder(QStringLiteral("set")));
+    frame().SB1->setValue(7);
+
+    loadTileSet(frame(), *mWatcher, marker);
+    QCOMPARE(slotColours(frame()), tileColours(0, 0));
+    QCOMPARE(frame().SB1->value(), 7);
+
+    QTest::mouseClick(frame().SL[2], Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(mFixture->program().state.SelectedTile, 72);
+    QCOMPARE(frame().SLN->text(), QStringLiteral("72"));
+
+    frame().SB1->setValue(8);
+    QCOMPARE(slotColours(frame()), tileColours(80, 0));
+    QCOMPARE(mFixture->program().state.SelectedTile, 72);   // a page change keeps the selection
+    QCOMPARE(frame().SLN->text(), QStringLiteral("72"));
+    QVERIFY(mWatcher->boxes().isEmpty());
+}
+
+void TestPalette::pageFollowsTheScrollBar_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("arrow") << 0 << "arrow" << 1;
+    QTest::newRow("trough") << 5 << "trough back" << 4;
+    QTest::newRow("Home key") << 3 << "Home" << 0;
+    QTest::newRow("End key") << 0 << "End" << 25;
+    QTest::newRow("same position") << 2 << "same" << 2;
+}
+
+void TestPalette::pageFollowsTheScrollBar()
+{
+    QFETCH(int, from);
+    QFETCH(QString, move);
+    QFETCH(int, to);
+
+    startFrame();
+    const QString folder = setFolder(QStringLiteral("set"));
+    loadTileSet(frame(), *mWatcher, makeTileSet(folder));
+    frame().SB1->setValue(from);
+    QCOMPARE(slotColours(frame()), tileColours(10 * from, 0));
+    // Changed pictures on disk show only when the page is loaded again.
+    makeTileSet(folder, 10 * to, qMin(10 * to + 9, 255), 1);
+    // The last page has six tiles; the first missing picture ends its load.
+    const int shown = to == kLastPage ? 6 : 10;
+
+    QScrollBar *bar = frame().SB1;
+    if (move == QLatin1String("arrow")) {
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    } else if (move == QLatin1String("trough back")) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    } else if (move == QLatin1String("same")) {
+        bar->setValue(from);
+    } else {
+        bar->setFocus();
+        QTest::keyClick(bar, move == QLatin1String("Home") ? Qt::Key_Home : Qt::Key_End);
+    }
+
+    QCOMPARE(bar->value(), to);
+    QCOMPARE(slotColours(frame()).mid(0, shown), tileColours(10 * to, to == from ? 0 : 1, shown));
+    QCOMPARE(mWatcher->boxes().size(), shown == 10 ? 0 : 1);
+}
+
+void TestPalette::setMissingATileLoadsUpToIt_data()
+{
+    QTest::addColumn<bool>("setBefore");
+    QTest::newRow("no set loaded before") << false;
+    QTest::newRow("after a complete set") << true;
+}
+
+void TestPalette::setMissingATileLoadsUpToIt()
+{
+    QFETCH(bool, setBefore);
+
+    startFrame();
+    const QString first = setFolder(QStringLiteral("primeiro"));
+    const QString firstMarker = makeTileSet(first);
+    const QString gappy = setFolder(QString::fromUtf8("sem o cinco é"));
+    makeTileSet(gappy, 0, 4, 1);
+    const QString gappyMarker = makeTileSet(gappy, 6, 255, 1, QStringLiteral("outro.Q1S"));
+    if (setBefore)
+        loadTileSet(frame(), *mWatcher, firstMarker);
+    const QList<QColor> before = slotColours(frame());
+    const QString pathBefore = frame().CTPath->text();
+
+    loadTileSet(frame(), *mWatcher, gappyMarker);
+
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    const SeenBox &box = mWatcher->boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Quadrivo 1.1 KT"));
+    QCOMPARE(box.text, cannotOpenMissing(gappy + QStringLiteral("5.bmp")));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(slotColours(frame()), tileColours(0, 1, 5) + before.mid(5));
+    QCOMPARE(frame().CTPath->text(), pathBefore);
+    QCOMPARE(frame().FileNewItem->isEnabled(), setBefore);
+    QCOMPARE(frame().FileOpenItem->isEnabled(), setBefore);
+    QCOMPARE(frame().OpenDialog1.fileName(), gappyMarker);
+
+    // Page changes read the dialog's folder, but only once a set has been loaded at all.
+    frame().SB1->setValue(1);
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    if (setBefore)
+        QCOMPARE(slotColours(frame()), tileColours(10, 1));
+    else
+        QCOMPARE(slotColours(frame()), tileColours(0, 1, 5) + before.mid(5));
+    QCOMPARE(frame().CTPath->text(), pathBefore);
+}
+
+void TestPalette::lastPageStopsAtTile256()
+{
+    startFrame();
+    const QString folder = setFolder(QStringLiteral("set"));
+    loadTileSet(frame(), *mWatcher, makeTileSet(folder));
+
+    frame().SB1->setValue(25);
+
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    QCOMPARE(mWatcher->boxes().first().text, cannotOpenMissing(folder + QStringLiteral("256.bmp")));
+    QCOMPARE(slotColours(frame()), tileColours(250, 0, 6) + tileColours(6, 0, 4));
+    QCOMPARE(frame().SB1->value(), 25);
+}
+
+void TestPalette::secondSetReplacesTheFirst()
+{
+    startFrame();
+    const QString first = setFolder(QStringLiteral("um"));
+    const QString second = setFolder(QString::fromUtf8("dois ñ"));
+    const QString firstMarker = makeTileSet(first, 0, 255, 0);
+    const QString secondMarker = makeTileSet(second, 0, 255, 2, QStringLiteral("b.QKS"));
+    loadTileSet(frame(), *mWatcher, firstMarker);
+
+    // A layout window made from the first set keeps its paths; cell clicks follow the new set.
+    frame().FileNew1Execute();
+    QTRY_COMPARE(mFixture->program().state.CellsLoaded, 1);
+    TMDIChild *child = frame().activeLayoutWindow();
+    QVERIFY(child);
+    frame().SB1->setValue(3);
+    frame().SLClick(4);
+
+    loadTileSet(frame(), *mWatcher, secondMarker);
+    QCOMPARE(mWatcher->fileDialogs().size(), 2);
+    const ModalWatcher::SeenFileDialog &seen = mWatcher->fileDialogs().at(1);
+    QCOMPARE(QDir(seen.directory).filePath(seen.prefilledName), firstMarker);
+    QVERIFY(mWatcher->boxes().isEmpty());
+    QCOMPARE(slotColours(frame()), tileColours(0, 2));
+    QCOMPARE(frame().CTPath->text(), second);
+    QCOMPARE(frame().SB1->value(), 3);
+    QCOMPARE(mFixture->program().state.SelectedTile, 34);
+
+    frame().SB1->setValue(4);
+    QCOMPARE(slotColours(frame()), tileColours(40, 2));
+
+    QCOMPARE(child->text().address(1), LayoutText::pathBytes(first + QStringLiteral("0.bmp")));
+    QTest::mouseClick(child->RS[0], Qt::LeftButton, {}, QPoint(64, 64));
+    QCOMPARE(child->text().address(1), LayoutText::pathBytes(second + QStringLiteral("34.bmp")));
+    QCOMPARE(child->text().address(2), LayoutText::pathBytes(first + QStringLiteral("0.bmp")));
+    QCOMPARE(child->RS[0]->picture().image.pixelColor(0, 0), tileColour(34, 2));
+    QVERIFY(mWatcher->boxes().isEmpty());
+}
+
+QTEST_MAIN(TestPalette)
+#include "test_palette.moc"
