@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
+#include "platform/scrollbar.h"
 #include "resources/icons.h"
 #include "windows/about/taboutbox.h"
 #include "windows/layout/tmdichild.h"
@@ -172,7 +173,7 @@ void TPrincipal::createControls()
         SL[i]->setGeometry(65 * i, 1, 64, 64);
         connect(SL[i], &ImageControl::clicked, this, [this, i] { SLClick(i); });
     }
-    SB1 = new QScrollBar(Qt::Horizontal, Panel1);
+    SB1 = new ScrollBar(Qt::Horizontal, Panel1);
     SB1->setObjectName(QStringLiteral("SB1"));
     SB1->setGeometry(0, 67, 649, 16);
     SB1->setRange(0, kLastPage);
@@ -452,8 +453,13 @@ void TPrincipal::SB1Change()
         // The dialog's path, not CTPath: after a partial load the slots already show the new folder.
         const QString folder = folderOf(OpenDialog1.fileName());
         const int page = SB1->value();
-        for (int i = 0; i < kSlotCount; ++i)
-            SL[i]->loadFromFile(tilePicturePath(folder, slotPictureNumber(page, i)));
+        try {
+            for (int i = 0; i < kSlotCount; ++i)
+                SL[i]->loadFromFile(tilePicturePath(folder, slotPictureNumber(page, i)));
+        } catch (const PlatformError &) {
+            SB1->cancelPress();
+            throw;
+        }
     });
 }
 

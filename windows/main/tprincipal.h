@@ -5,13 +5,13 @@
 #include <QString>
 
 #include "platform/filedialog.h"
+#include "platform/scrollbar.h"
 
 class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class QWidget;
@@ -39,7 +39,7 @@ public:
     QToolBar *ToolBar1 = nullptr;
     QWidget *Panel1 = nullptr;
     quadrivo::ImageControl *SL[10] = {};
-    QScrollBar *SB1 = nullptr;
+    quadrivo::ScrollBar *SB1 = nullptr;
     QToolBar *ToolBar3 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *SLN = nullptr;

@@ -46,6 +46,7 @@ private slots:
     void setMissingATileLoadsUpToIt_data();
     void setMissingATileLoadsUpToIt();
     void lastPageStopsAtTile256();
+    void failedArrowPressStepsOnce();
     void secondSetReplacesTheFirst();
 
 private:
@@ -241,6 +242,8 @@ void TestPalette::pageFollowsTheScrollBar_data()
     QTest::newRow("trough") << 5 << "trough back" << 4;
     QTest::newRow("Home key") << 3 << "Home" << 0;
     QTest::newRow("End key") << 0 << "End" << 25;
+    QTest::newRow("Right key") << 3 << "Right" << 4;
+    QTest::newRow("Left key") << 3 << "Left" << 2;
     QTest::newRow("same position") << 2 << "same" << 2;
 }
 
@@ -269,7 +272,11 @@ void TestPalette::pageFollowsTheScrollBar()
         bar->setValue(from);
     } else {
         bar->setFocus();
-        QTest::keyClick(bar, move == QLatin1String("Home") ? Qt::Key_Home : Qt::Key_End);
+        const Qt::Key key = move == QLatin1String("Home")  ? Qt::Key_Home
+                          : move == QLatin1String("End")   ? Qt::Key_End
+                          : move == QLatin1String("Right") ? Qt::Key_Right
+                                                            : Qt::Key_Left;
+        QTest::keyClick(bar, key);
     }
 
     QCOMPARE(bar->value(), to);
@@ -334,6 +341,26 @@ void TestPalette::lastPageStopsAtTile256()
     QCOMPARE(mWatcher->boxes().first().text, cannotOpenMissing(folder + QStringLiteral("256.bmp")));
     QCOMPARE(slotColours(frame()), tileColours(250, 0, 6) + tileColours(6, 0, 4));
     QCOMPARE(frame().SB1->value(), 25);
+}
+
+void TestPalette::failedArrowPressStepsOnce()
+{
+    startFrame();
+    const QString folder = setFolder(QStringLiteral("set"));
+    makeTileSet(folder, 0, 9);
+    loadTileSet(frame(), *mWatcher, makeTileSet(folder, 20, 255));
+
+    // The error box of page 1 takes the mouse release: the held arrow must not go on stepping
+    // once the box is closed.
+    QScrollBar *bar = frame().SB1;
+    const QPoint rightArrow(bar->width() - bar->height() / 2, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, rightArrow);
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    QTest::qWait(800);   // well past the arrow's auto-repeat delay
+
+    QCOMPARE(bar->value(), 1);
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    QVERIFY(!bar->isSliderDown());
 }
 
 void TestPalette::secondSetReplacesTheFirst()

@@ -1,0 +1,39 @@
+#include "platform/scrollbar.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace quadrivo {
+
+ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent)
+    : QScrollBar(orientation, parent)
+{
+}
+
+void ScrollBar::cancelPress()
+{
+    setRepeatAction(SliderNoAction);
+    const QPointF local = mapFromGlobal(QCursor::pos());
+    QMouseEvent release(QEvent::MouseButtonRelease, local, mapToGlobal(local), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    mouseReleaseEvent(&release);
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent *event)
+{
+    if (orientation() == Qt::Horizontal && event->modifiers() == Qt::NoModifier) {
+        const bool rightToLeft = isRightToLeft();
+        if (event->key() == Qt::Key_Left) {
+            triggerAction(rightToLeft ? SliderSingleStepAdd : SliderSingleStepSub);
+            return;
+        }
+        if (event->key() == Qt::Key_Right) {
+            triggerAction(rightToLeft ? SliderSingleStepSub : SliderSingleStepAdd);
+            return;
+        }
+    }
+    QScrollBar::keyPressEvent(event);
+}
+
+} // namespace quadrivo

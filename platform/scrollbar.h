@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QScrollBar>
+
+namespace quadrivo {
+
+// A horizontal scroll bar whose changes run handlers that may show a modal error box.
+//  - cancelPress(): a box shown while an arrow or the trough is held takes the mouse release,
+//    so the bar would go on stepping by itself once the box closes. A failing handler calls this
+//    before its box; the press ends as if the button had been released.
+//  - The Left and Right keys step towards their own side (Qt's scroll bar swaps them).
+class ScrollBar : public QScrollBar
+{
+    Q_OBJECT
+
+public:
+    explicit ScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+    void cancelPress();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+} // namespace quadrivo
