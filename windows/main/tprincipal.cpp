@@ -285,14 +285,10 @@ void TPrincipal::createActions()
     connect(WindowMinimizeAll1, &QAction::triggered, this, &TPrincipal::minimizeAllLayoutWindows);
     connect(HelpAbout1, &QAction::triggered, this, &TPrincipal::HelpAbout1Execute);
 
-    // Live on the frame, so they work whichever menu the bar shows.
+    // Live on the frame, so they work whichever menu the bar shows. Ctrl+F4 is the layout
+    // window's own: its sub-window closes itself on it.
     addAction(FileNew1);
     addAction(FileOpen1);
-    auto *closeLayout = new QAction(this);
-    closeLayout->setObjectName(QStringLiteral("CloseLayoutShortcut"));
-    closeLayout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-    connect(closeLayout, &QAction::triggered, this, [this] { ClientArea->closeActiveSubWindow(); });
-    addAction(closeLayout);
 }
 
 void TPrincipal::createMenus()

@@ -56,7 +56,7 @@ private slots:
     void windowGeometryAndCodeView();
     void layoutMenuEntries();
     void frameShowsTheActiveWindowsMenu();
-    void ctrlNWorksWhileALayoutWindowIsActive();
+    void frameShortcutsWhileALayoutWindowIsActive();
     void layoutMenuReachesTheFramesCommands();
 
     void novoFillsEveryCellWithTileZero();
@@ -220,7 +220,7 @@ void TestLayoutWindow::frameShowsTheActiveWindowsMenu()
     QVERIFY(!s.principal().WindowCascadeItem->isEnabled());
 }
 
-void TestLayoutWindow::ctrlNWorksWhileALayoutWindowIsActive()
+void TestLayoutWindow::frameShortcutsWhileALayoutWindowIsActive()
 {
     Session s;
     QVERIFY(s.isValid());
@@ -236,6 +236,17 @@ void TestLayoutWindow::ctrlNWorksWhileALayoutWindowIsActive()
     QTest::keyClick(w->Memo1, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(s.principal().layoutWindows().size(), 2);
     QCOMPARE(s.newest()->windowTitle(), QStringLiteral("NONAME2"));
+
+    // Ctrl+S belongs to no live command; Ctrl+F4 closes the active layout window, unasked.
+    QTRY_COMPARE(s.principal().activeLayoutWindow(), s.newest());
+    QPointer<TMDIChild> active = s.newest();
+    active->Memo1->setFocus();
+    QTest::keyClick(active->Memo1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(s.principal().layoutWindows().size(), 2);
+    QVERIFY(s.watcher().fileDialogs().size() == 1);   // only the set load
+    QTest::keyClick(active->Memo1, Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(!active);
+    QCOMPARE(s.principal().layoutWindows(), QList<TMDIChild *>{w});
     QVERIFY(s.watcher().boxes().isEmpty());
 }
 
