@@ -285,10 +285,14 @@ void TPrincipal::createActions()
     connect(WindowMinimizeAll1, &QAction::triggered, this, &TPrincipal::minimizeAllLayoutWindows);
     connect(HelpAbout1, &QAction::triggered, this, &TPrincipal::HelpAbout1Execute);
 
-    // Live on the frame, so they work whichever menu the bar shows. Ctrl+F4 is the layout
-    // window's own: its sub-window closes itself on it.
+    // Live on the frame, so they work whichever menu the bar shows and wherever the focus is.
     addAction(FileNew1);
     addAction(FileOpen1);
+    auto *closeLayout = new QAction(this);
+    closeLayout->setObjectName(QStringLiteral("CloseLayoutShortcut"));
+    closeLayout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(closeLayout, &QAction::triggered, this, [this] { ClientArea->closeActiveSubWindow(); });
+    addAction(closeLayout);
 }
 
 void TPrincipal::createMenus()
@@ -472,6 +476,12 @@ TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
     auto *child = new TMDIChild(mProgram);
     QMdiSubWindow *sub = ClientArea->addSubWindow(child, child->subWindowFlags());
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The sub-window's own menu binds Ctrl+F4 too, but only while the focus is inside it, and
+    // two live bindings of one key fire neither: the frame's binding is the one kept.
+    if (QMenu *systemMenu = sub->systemMenu())
+        for (QAction *action : systemMenu->actions())
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                action->setShortcuts({});
     child->setWindowTitle(name);
     sub->setWindowIcon(programIcon());
     child->fitSubWindow(sub);

@@ -247,6 +247,14 @@ void TestLayoutWindow::frameShortcutsWhileALayoutWindowIsActive()
     QTest::keyClick(active->Memo1, Qt::Key_F4, Qt::ControlModifier);
     QTRY_VERIFY(!active);
     QCOMPARE(s.principal().layoutWindows(), QList<TMDIChild *>{w});
+
+    // Also with the focus outside the layout window, on the palette's scroll bar.
+    QTRY_COMPARE(s.principal().activeLayoutWindow(), w);
+    QPointer<TMDIChild> last = w;
+    s.principal().SB1->setFocus();
+    QTest::keyClick(s.principal().SB1, Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(!last);
+    QVERIFY(s.principal().layoutWindows().isEmpty());
     QVERIFY(s.watcher().boxes().isEmpty());
 }
 
