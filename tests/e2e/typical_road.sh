@@ -31,7 +31,12 @@ menu t c
 choose_file Abrir "${TILES}Demo.Q8S"
 
 step "page 3: slot 4 is tile 34, slot 7 is tile 37"
-for _ in 1 2 3; do click_page_right; done
+# One click on the right arrow (which also gives the bar the focus), then the Right key twice:
+# clicks in quick succession on one spot would depend on the double-click interval.
+click_page_right
+focus "$MAIN"
+xdotool key --delay 150 Right Right
+sleep 0.2
 click_slot 7
 focus "$MAIN"
 xdotool key ctrl+n
