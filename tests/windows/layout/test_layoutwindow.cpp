@@ -1,6 +1,8 @@
 #include "layoutsession.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -120,7 +122,17 @@ void TestLayoutWindow::windowGeometryAndCodeView()
     w->Memo1->setFocus();
     QTest::keyClicks(w->Memo1, QStringLiteral("xyz"));
     QTest::keyClick(w->Memo1, Qt::Key_Delete);
+    QTest::keyClick(w->Memo1, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(w->Memo1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(shownLines(w), placeholderLines());
+
+    // Ctrl+C copies the selection, chosen with the keyboard.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(w->Memo1, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(w->Memo1, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(w->Memo1, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(w->Memo1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("%1:-address%\n%2:-address%\n"));
 
     QVERIFY(ticked(w));
     QCOMPARE(w->Timer1.interval(), 50);
