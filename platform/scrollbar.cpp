@@ -20,6 +20,25 @@ void ScrollBar::cancelPress()
     mouseReleaseEvent(&release);
 }
 
+void ScrollBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!isSliderDown() || !hasTracking()) {
+        QScrollBar::mouseMoveEvent(event);
+        return;
+    }
+    // Let the bar work out where the thumb goes without changing the value, then walk there.
+    setTracking(false);
+    QScrollBar::mouseMoveEvent(event);
+    setTracking(true);
+    const int target = sliderPosition();
+    const int step = target > value() ? 1 : -1;
+    // A failing change ends the drag (cancelPress), which ends the walk too.
+    while (value() != target && isSliderDown())
+        setValue(value() + step);
+    if (!isSliderDown())
+        setSliderPosition(value());
+}
+
 void ScrollBar::keyPressEvent(QKeyEvent *event)
 {
     if (orientation() == Qt::Horizontal && event->modifiers() == Qt::NoModifier) {

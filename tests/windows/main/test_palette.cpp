@@ -1,4 +1,7 @@
 #include <QAbstractSlider>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QSignalSpy>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -47,6 +50,8 @@ private slots:
     void setMissingATileLoadsUpToIt();
     void lastPageStopsAtTile256();
     void failedArrowPressStepsOnce();
+    void dragPassesEveryPage_data();
+    void dragPassesEveryPage();
     void secondSetReplacesTheFirst();
 
 private:
@@ -361,6 +366,58 @@ void TestPalette::failedArrowPressStepsOnce()
     QCOMPARE(bar->value(), 1);
     QCOMPARE(mWatcher->boxes().size(), 1);
     QVERIFY(!bar->isSliderDown());
+}
+
+void TestPalette::dragPassesEveryPage_data()
+{
+    QTest::addColumn<int>("missingPage");   // -1: every picture is there
+    QTest::newRow("every page there") << -1;
+    QTest::newRow("page 7 missing ends the drag there") << 7;
+}
+
+void TestPalette::dragPassesEveryPage()
+{
+    QFETCH(int, missingPage);
+
+    startFrame();
+    const QString folder = setFolder(QStringLiteral("set"));
+    if (missingPage < 0) {
+        loadTileSet(frame(), *mWatcher, makeTileSet(folder, 0, 259));
+    } else {
+        makeTileSet(folder, 0, 10 * missingPage - 1);
+        loadTileSet(frame(), *mWatcher, makeTileSet(folder, 10 * missingPage + 10, 259));
+    }
+    QScrollBar *bar = frame().SB1;
+    QSignalSpy pages(bar, &QScrollBar::valueChanged);
+
+    // One jump of the pointer from the thumb at page 0 to past the bar's right end.
+    const QPoint thumb(bar->height() + 6, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, thumb);
+    QVERIFY(bar->isSliderDown());
+    const QPointF beyond(bar->width() + 40, thumb.y());
+    QMouseEvent move(QEvent::MouseMove, beyond, bar->mapToGlobal(beyond), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 1, thumb.y()));
+
+    const int last = missingPage < 0 ? kLastPage : missingPage;
+    QList<int> passed;
+    for (const QList<QVariant> &change : pages)
+        passed.append(change.first().toInt());
+    QList<int> expected;
+    for (int page = 1; page <= last; ++page)
+        expected.append(page);
+    QCOMPARE(passed, expected);
+    QCOMPARE(bar->value(), last);
+    QVERIFY(!bar->isSliderDown());
+    if (missingPage < 0) {
+        QCOMPARE(slotColours(frame()).mid(0, 6), tileColours(250, 0, 6));
+        QVERIFY(mWatcher->boxes().isEmpty());
+    } else {
+        QCOMPARE(mWatcher->boxes().size(), 1);
+        QCOMPARE(mWatcher->boxes().first().text,
+                 cannotOpenMissing(folder + QString::number(10 * missingPage) + QStringLiteral(".bmp")));
+    }
 }
 
 void TestPalette::secondSetReplacesTheFirst()
