@@ -29,6 +29,8 @@ using namespace quadrivo;
 
 namespace {
 
+const QSize kOuterSize(720, 520);
+
 const QString kLayoutFilter = QString::fromUtf8("Quadrivo v. 8.0 (*.Q8K)|*.Q8K");
 const QString kTileSetFilter = QString::fromUtf8(
     "Sistema de Validação (*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S)"
@@ -124,8 +126,9 @@ TPrincipal::TPrincipal(Program &program, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
-    resize(720, 520);
-    setMinimumSize(720, 520);
+    // 720 by 520 is the outer size; until the frame is known it goes to the client.
+    resize(kOuterSize);
+    setMinimumSize(kOuterSize);
 
     createControls();
     createActions();
@@ -411,10 +414,33 @@ void TPrincipal::showEvent(QShowEvent *event)
     if (mPlaced)
         return;
     mPlaced = true;
+    centreOnScreen();
+}
+
+bool TPrincipal::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The window manager's frame is known only some time after the window is shown (never, with
+    // no window manager): once it is, the frame rather than the client gets the starting size.
+    if (mPlaced && !mFrameFitted && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+                                       || event->type() == QEvent::WindowActivate)) {
+        const QSize frame = frameGeometry().size() - size();
+        if (!frame.isNull()) {
+            mFrameFitted = true;
+            setMinimumSize(kOuterSize - frame);
+            resize(kOuterSize - frame);
+            centreOnScreen();
+        }
+    }
+    return handled;
+}
+
+void TPrincipal::centreOnScreen()
+{
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        QRect outer = frameGeometry();
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft());
     }
 }
 

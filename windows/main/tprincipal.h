@@ -106,13 +106,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void createControls();
     void createActions();
     void createMenus();
     void updateMenus();
+    void centreOnScreen();
 
     Program &mProgram;
     bool mPlaced = false;
+    bool mFrameFitted = false;
 };
