@@ -267,19 +267,21 @@ void TestMainWindow::windowAndMinimumSize()
 {
     startShown();
     QCOMPARE(frame().windowTitle(), QStringLiteral("Quadrivo 1.1 KT"));
-    QCOMPARE(frame().size(), QSize(720, 520));
+    // 720 by 520 is the outer size, the window frame included, once the frame is known.
+    QTRY_COMPARE(frame().frameGeometry().size(), QSize(720, 520));
     QVERIFY(qobject_cast<QMdiArea *>(frame().centralWidget()) == frame().ClientArea);
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint offset = frame().frameGeometry().center() - screen.center();
     QVERIFY2(offset.manhattanLength() <= 2, "centred on the screen at start");
 
+    const QSize margins = frame().frameGeometry().size() - frame().size();
     frame().resize(500, 300);
-    QCOMPARE(frame().size(), QSize(720, 520));
+    QCOMPARE(frame().frameGeometry().size(), QSize(720, 520));
     frame().resize(700, 900);
-    QCOMPARE(frame().size(), QSize(720, 900));
+    QCOMPARE(frame().frameGeometry().size(), QSize(720, 900 + margins.height()));
     frame().resize(900, 640);
-    QCOMPARE(frame().size(), QSize(900, 640));
+    QCOMPARE(frame().frameGeometry().size(), QSize(900, 640) + margins);
 }
 
 void TestMainWindow::paletteControls()
