@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/layouttext.h"
 #include "core/savefile.h"
 #include "platform/error.h"
 
@@ -13,9 +14,6 @@ namespace quadrivo {
 
 namespace {
 
-constexpr int cellSize = 128;
-constexpr int cellsPerRow = 4;
-constexpr int cellCount = 12;
 constexpr int fileHeaderSize = 14;
 constexpr int infoHeaderSize = 40;
 constexpr int pixelsPerMetre = 3780;
@@ -34,7 +32,7 @@ void put32(char *at, quint32 value)
 
 QImage newWorkCanvas()
 {
-    QImage canvas(cellSize * cellsPerRow, cellSize * (cellCount / cellsPerRow), QImage::Format_RGB32);
+    QImage canvas(kGridWidth, kGridHeight, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     return canvas;
 }
@@ -43,12 +41,13 @@ void drawLayout(QImage &canvas, const QList<QImage> &cells)
 {
     QPainter painter(&canvas);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const int count = std::min<int>(cellCount, int(cells.size()));
-    for (int i = 0; i < count; ++i) {
-        const QImage &cell = cells.at(i);
-        if (cell.isNull())
+    const int count = std::min<int>(kCellCount, int(cells.size()));
+    for (int k = 1; k <= count; ++k) {
+        const QImage &picture = cells.at(k - 1);
+        if (picture.isNull())
             continue;
-        painter.drawImage(QPoint(cellSize * (i % cellsPerRow), cellSize * (i / cellsPerRow)), cell);
+        const CellInfo cell = cellInfo(k);
+        painter.drawImage(QPoint(cell.x, cell.y), picture);
     }
 }
 
