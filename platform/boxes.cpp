@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/programstate.h"
+#include "platform/placement.h"
 
 namespace quadrivo {
 
@@ -42,11 +43,7 @@ protected:
         releaseLabel();
         QMessageBox::showEvent(event);
         fitText();
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        centreOnScreen(this);
     }
 
 private:

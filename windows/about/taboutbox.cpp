@@ -1,14 +1,13 @@
 #include "windows/about/taboutbox.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
+#include "platform/placement.h"
 #include "windows/program.h"
 
 using namespace quadrivo;
@@ -111,10 +110,6 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
 void TAboutBox::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     Button1->setFocus();
 }

@@ -16,6 +16,7 @@
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
 #include "resources/icons.h"
+#include "windows/layoutfiles.h"
 #include "windows/main/tprincipal.h"
 #include "windows/program.h"
 #include "windows/work/tmavform.h"
@@ -33,7 +34,7 @@ constexpr int kCodeHeight = 150;
 
 TMDIChild::TMDIChild(Program &program, QWidget *parent)
     : QWidget(parent)
-    , SaveDialog1(FileDialog::Save, QString::fromUtf8("Quadrivo v. 8.0 (*.Q8K)|*.Q8K"), QStringLiteral(".Q8K"))
+    , SaveDialog1(FileDialog::Save, layoutFileFilter(), layoutFileExtension())
     , OpenDialog1(FileDialog::Open, QString::fromUtf8("Definição de Colisão (*.Q8C)|*.Q8C"), QStringLiteral(".Q8C"))
     , mProgram(program)
     , mText(LayoutText::placeholder())
@@ -120,14 +121,9 @@ void TMDIChild::createMenus()
 
     // The window entries do what the frame's entries of the same captions do.
     QMenu *janela = topEntry(QStringLiteral("&Janela"), 2);
-    WindowCascadeItem = janela->addAction(menuIcon(3), QStringLiteral("&Cascata"));
-    WindowCascadeItem->setObjectName(QStringLiteral("WindowCascadeItem"));
-    WindowCascadeItem->setProperty("imageIndex", 3);
-    connect(WindowCascadeItem, &QAction::triggered, this, [this] { mProgram.Principal->cascadeLayoutWindows(); });
-    WindowMinimizeItem = janela->addAction(menuIcon(4), QStringLiteral("&Minimizar Todas"));
-    WindowMinimizeItem->setObjectName(QStringLiteral("WindowMinimizeItem"));
-    WindowMinimizeItem->setProperty("imageIndex", 4);
-    connect(WindowMinimizeItem, &QAction::triggered, this, [this] { mProgram.Principal->minimizeAllLayoutWindows(); });
+    WindowCascadeItem = entry(janela, "WindowCascadeItem", QStringLiteral("&Cascata"), 3, &TMDIChild::WindowCascadeItemClick);
+    WindowMinimizeItem = entry(janela, "WindowMinimizeItem", QStringLiteral("&Minimizar Todas"), 4,
+                               &TMDIChild::WindowMinimizeItemClick);
 
     QMenu *tiles = topEntry(QStringLiteral("&Tiles"), 98);
     Carregarde1 = entry(tiles, "Carregarde1", QStringLiteral("&Carregar de..."), 12, &TMDIChild::Carregarde1Click);
@@ -260,3 +256,5 @@ void TMDIChild::FileOpenItemClick() { mProgram.Principal->FileOpen1Execute(); }
 void TMDIChild::FileExitItemClick() { mProgram.Principal->FileExit1Execute(); }
 void TMDIChild::HelpAboutItemClick() { mProgram.Principal->HelpAbout1Execute(); }
 void TMDIChild::Carregarde1Click() { mProgram.Principal->Carregarde1Click(); }
+void TMDIChild::WindowCascadeItemClick() { mProgram.Principal->cascadeLayoutWindows(); }
+void TMDIChild::WindowMinimizeItemClick() { mProgram.Principal->minimizeAllLayoutWindows(); }

@@ -69,6 +69,8 @@ public:
     void FileExitItemClick();
     void HelpAboutItemClick();
     void Carregarde1Click();
+    void WindowCascadeItemClick();
+    void WindowMinimizeItemClick();
 
 private:
     void createMenus();

@@ -1,8 +1,8 @@
 #include "windows/main/tprincipal.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -19,10 +18,12 @@
 #include "core/paths.h"
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
+#include "platform/placement.h"
 #include "platform/scrollbar.h"
 #include "resources/icons.h"
 #include "windows/about/taboutbox.h"
 #include "windows/layout/tmdichild.h"
+#include "windows/layoutfiles.h"
 #include "windows/program.h"
 
 using namespace quadrivo;
@@ -31,7 +32,6 @@ namespace {
 
 const QSize kOuterSize(720, 520);
 
-const QString kLayoutFilter = QString::fromUtf8("Quadrivo v. 8.0 (*.Q8K)|*.Q8K");
 const QString kTileSetFilter = QString::fromUtf8(
     "Sistema de Validação (*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S)"
     "|*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S");
@@ -115,7 +115,7 @@ private:
 
 TPrincipal::TPrincipal(Program &program, QWidget *parent)
     : QMainWindow(parent)
-    , OpenDialog(FileDialog::Open, kLayoutFilter, QStringLiteral(".Q8K"))
+    , OpenDialog(FileDialog::Open, layoutFileFilter(), layoutFileExtension())
     , OpenDialog1(FileDialog::Open, kTileSetFilter, QStringLiteral(".Q8S"))
     , mProgram(program)
 {
@@ -414,7 +414,7 @@ void TPrincipal::showEvent(QShowEvent *event)
     if (mPlaced)
         return;
     mPlaced = true;
-    centreOnScreen();
+    centreOnScreen(this);
 }
 
 bool TPrincipal::event(QEvent *event)
@@ -429,19 +429,10 @@ bool TPrincipal::event(QEvent *event)
             mFrameFitted = true;
             setMinimumSize(kOuterSize - frame);
             resize(kOuterSize - frame);
-            centreOnScreen();
+            centreOnScreen(this);
         }
     }
     return handled;
-}
-
-void TPrincipal::centreOnScreen()
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect outer = frameGeometry();
-        outer.moveCenter(screen->availableGeometry().center());
-        move(outer.topLeft());
-    }
 }
 
 void TPrincipal::FormCreate()

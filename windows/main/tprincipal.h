@@ -113,7 +113,6 @@ private:
     void createActions();
     void createMenus();
     void updateMenus();
-    void centreOnScreen();
 
     Program &mProgram;
     bool mPlaced = false;
