@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/messages.h"
+#include "platform/bmpdecoder.h"
 #include "platform/error.h"
 
 namespace quadrivo {
@@ -62,81 +62,10 @@ QByteArray readWholeFile(const QString &path)
     return data;
 }
 
-quint32 le32(const QByteArray &data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.constData() + at);
-}
-
-quint16 le16(const QByteArray &data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.constData() + at);
-}
-
-// The checks Qt's decoder leaves out: it accepts a file whose pixel rows stop early and fills
-// the rest of the picture with whatever the memory held.
-bool bitmapHeaderIsSound(const QByteArray &data)
-{
-    constexpr qsizetype fileHeaderSize = 14;
-    if (data.size() < fileHeaderSize + 4 || data.at(0) != 'B' || data.at(1) != 'M')
-        return false;
-
-    const qint64 pixelOffset = le32(data, 10);
-    const qint64 infoSize = le32(data, fileHeaderSize);
-    if (infoSize < 12 || data.size() < fileHeaderSize + infoSize)
-        return false;
-
-    const qsizetype info = fileHeaderSize;
-    qint64 width, height, bitsPerPixel, compression = 0, coloursUsed = 0;
-    qint64 paletteEntrySize = 4;
-    if (infoSize == 12) {
-        // The old core header: 16-bit sizes, 3-byte palette entries.
-        width = le16(data, info + 4);
-        height = le16(data, info + 6);
-        bitsPerPixel = le16(data, info + 10);
-        paletteEntrySize = 3;
-    } else {
-        if (infoSize < 40)
-            return false;
-        width = qint32(le32(data, info + 4));
-        height = qint32(le32(data, info + 8));
-        bitsPerPixel = le16(data, info + 14);
-        compression = le32(data, info + 16);
-        coloursUsed = le32(data, info + 32);
-    }
-    if (width <= 0 || height == 0)
-        return false;
-
-    constexpr qint64 BI_RGB = 0, BI_BITFIELDS = 3;
-    if (compression != BI_RGB && compression != BI_BITFIELDS)
-        return true;   // run-length data is checked by the decoder as it goes
-
-    qint64 headersEnd = fileHeaderSize + infoSize;
-    if (compression == BI_BITFIELDS && infoSize == 40)
-        headersEnd += 12;   // the three colour masks follow the short header
-    if (bitsPerPixel <= 8) {
-        const qint64 colours = coloursUsed > 0 ? coloursUsed : (qint64(1) << bitsPerPixel);
-        headersEnd += colours * paletteEntrySize;
-    }
-    // The decoder starts at the offset, or right after the headers when the offset points
-    // inside them.
-    const qint64 pixelStart = std::max(pixelOffset, headersEnd);
-    const qint64 rowBytes = ((width * bitsPerPixel + 31) / 32) * 4;
-    const qint64 rows = height < 0 ? -height : height;
-    return pixelStart + rowBytes * rows <= data.size();
-}
-
 QImage displayable(const QImage &image)
 {
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
-}
-
-QImage decodeBitmap(const QByteArray &data)
-{
-    QImage image;
-    if (!bitmapHeaderIsSound(data) || !image.loadFromData(data, "BMP") || image.isNull())
-        raise(QStringLiteral("Bitmap image is not valid"));
-    return image;
 }
 
 QImage decodeIcon(const QByteArray &data)
@@ -183,7 +112,7 @@ Picture loadPicture(const QString &path)
 
     switch (kind) {
     case Kind::Bitmap:
-        return Picture{displayable(decodeBitmap(data))};
+        return Picture{decodeBitmap(MemoryBitmapBytes(data))};
     case Kind::Icon:
         return Picture{displayable(decodeIcon(data))};
     case Kind::Metafile:
