@@ -1,0 +1,596 @@
+// q8k, the command-line companion: it writes what the editor writes (driven here through its
+// real commands), checks layouts, and fails with the documented statuses without writing
+// anything. Every run of the tool is without a display.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include "core/collision.h"
+#include "core/layouttext.h"
+#include "platform/bitmapfile.h"
+#include "platform/layoutpictures.h"
+#include "support/bmpfixtures.h"
+#include "support/programfixture.h"
+#include "windows/layout/layoutsession.h"
+
+using namespace quadrivo;
+using namespace layouttest;
+using testsupport::tileColour;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The tool with no display at all and a home of its own, in `folder`.
+Run q8k(const QStringList &args, const QString &folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), folder);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), folder + QStringLiteral("/.cache"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/q8k"), args);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Every file and folder under `folder`, relative to it.
+QStringList listing(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(QDir(folder).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeLines(const QString &path, const QList<QByteArray> &lines)
+{
+    LayoutText text;
+    for (const QByteArray &line : lines)
+        text.append(line);
+    return writeBytes(path, text.toBytes());
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A 24-line layout of tiles from `folder`.
+QList<QByteArray> layoutOf(const QString &folder, const QList<int> &tiles)
+{
+    QList<QByteArray> lines;
+    for (int tile : tiles)
+        lines.append(LayoutText::pathBytes(folder + QString::number(tile) + QStringLiteral(".bmp")));
+    for (int tile : tiles)
+        lines.append(QByteArray::number(tile));
+    return lines;
+}
+
+QList<int> tilesOneToTwelve()
+{
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+}
+
+} // namespace
+
+class TestQ8k : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void helpAndVersion_data();
+    void helpAndVersion();
+
+    void exportMatchesTheEditor();
+    void collideAndNewMatchTheEditor();
+    void exportNames_data();
+    void exportNames();
+    void exportGoesOnAfterAFailure();
+    void thumbnailFitsTheSize_data();
+    void thumbnailFitsTheSize();
+
+    void checkFindings_data();
+    void checkFindings();
+
+    void usageErrors_data();
+    void usageErrors();
+    void failures_data();
+    void failures();
+};
+
+void TestQ8k::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QStringLiteral("q8k 1.1\n");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: q8k");
+    const QStringList commands{QStringLiteral("export"), QStringLiteral("collide"), QStringLiteral("new"),
+                               QStringLiteral("check"), QStringLiteral("thumbnail")};
+    for (const QString &command : commands)
+        QTest::newRow(qPrintable(command + QStringLiteral(" --help")))
+            << QStringList{command, QStringLiteral("--help")}
+            << QStringLiteral("Usage: q8k %1 [options]").arg(command);
+}
+
+void TestQ8k::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Run run = q8k(args, dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    if (expected.endsWith(QLatin1Char('\n')))
+        QCOMPARE(run.out, expected);
+    else
+        QVERIFY2(run.out.startsWith(expected), qPrintable(run.out));
+    QCOMPARE(listing(dir.path()), QStringList());
+}
+
+void TestQ8k::exportMatchesTheEditor()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    // Pictures of other sizes: 64 by 64 ones leave white, a 200 by 200 one reaches into the next
+    // squares and is painted over by later cells.
+    const QString tiles = s.folder(QString::fromUtf8("peças ç"));
+    for (int k = 1; k <= kCellCount; ++k) {
+        const int size = k == 1 ? 200 : (k % 2 ? 64 : 128);
+        QVERIFY(writeBytes(tiles + QString::number(k) + QStringLiteral(".bmp"),
+                           testsupport::bmpSolid(size, size, tileColour(k, 5))));
+    }
+    const QString docs = s.folder(QStringLiteral("docs"));
+    const QString layout = docs + QStringLiteral("castelo.Q8K");
+    QVERIFY(writeLines(layout, layoutOf(tiles, tilesOneToTwelve())));
+
+    TMDIChild *window = s.abrir(layout);
+    QVERIFY(ticked(window));
+    QVERIFY(s.watcher().boxes().isEmpty());
+    window->ExportarBitmap1Click();
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    const QByteArray editors = bytesOf(docs + QStringLiteral("castelo1.bmp"));
+    QCOMPARE(editors.size(), 589878);
+
+    const Run run = q8k({QStringLiteral("export"), layout}, s.folder(QStringLiteral("run")));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, docs + QStringLiteral("castelo.bmp\n"));
+    QCOMPARE(bytesOf(docs + QStringLiteral("castelo.bmp")), editors);
+
+    // The same through the shared composing code, and as PNG with the same pixels.
+    LayoutText text;
+    QString error;
+    QVERIFY2(text.load(layout, &error), qPrintable(error));
+    QCOMPARE(encodeBmp(composeLayout(text)), editors);
+    const QString png = docs + QStringLiteral("castelo.PNG");
+    QCOMPARE(q8k({QStringLiteral("export"), layout, QStringLiteral("-o"), png}, docs).status, 0);
+    QCOMPARE(bytesOf(png).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32),
+             QImage(docs + QStringLiteral("castelo1.bmp")).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestQ8k::collideAndNewMatchTheEditor()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    const QString collide = s.programFolder() + QString::fromUtf8("Collide/colisão/");
+    testsupport::makeTileSet(collide, 0, 40, 2, QStringLiteral("def.Q8C"));
+    const QString docs = s.folder(QStringLiteral("docs"));
+    const QString runIn = s.folder(QStringLiteral("run"));
+
+    // Novo's fresh text, saved by the editor, against q8k new (from the folder and from its marker).
+    TMDIChild *window = s.novo();
+    QVERIFY(ticked(window));
+    s.watcher().planFileName(docs + QStringLiteral("fresh.Q8K"));
+    window->SalvarComo1Click();
+    const QByteArray fresh = bytesOf(docs + QStringLiteral("fresh.Q8K"));
+    QCOMPARE(LayoutText::fromBytes(fresh).lineCount(), 24);
+    Run run = q8k({QStringLiteral("new"), set, QStringLiteral("-o"), QStringLiteral("a.Q8K")}, runIn);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("a.Q8K\n"));
+    QCOMPARE(bytesOf(runIn + QStringLiteral("a.Q8K")), fresh);
+    // A relative folder without its '/' and the marker file name the same folder.
+    run = q8k({QStringLiteral("new"), QDir::cleanPath(QDir(runIn).relativeFilePath(set)),
+               QStringLiteral("-o"), QStringLiteral("b.Q8K")}, runIn);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(bytesOf(runIn + QStringLiteral("b.Q8K")), fresh);
+    run = q8k({QStringLiteral("new"), set + QStringLiteral("set.Q8S"), QStringLiteral("-o"), QStringLiteral("c.Q8K")}, runIn);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(bytesOf(runIn + QStringLiteral("c.Q8K")), fresh);
+
+    // Detectar Colisão on a layout with a final line of its own, against q8k collide.
+    selectTile(s.principal(), 34);
+    clickCell(window, 2);
+    selectTile(s.principal(), 7);
+    for (int k = 3; k <= 12; ++k)
+        clickCell(window, k);
+    const QString layout = docs + QStringLiteral("castelo.v2.Q8K");
+    s.watcher().planFileName(layout);
+    window->SalvarComo1Click();
+    QVERIFY(QFileInfo(layout).isFile());
+    s.watcher().planFileName(collide + QStringLiteral("def.Q8C"));
+    window->DetectarColisoaPartirdePrDefinio1Click();
+    const QByteArray editors = bytesOf(s.programFolder() + QStringLiteral("Temp/TMP1.Q8K"));
+    QVERIFY(editors.startsWith(LayoutText::pathBytes(collide + QStringLiteral("0.bmp\r\n"))));
+    QVERIFY(s.watcher().boxes().isEmpty());
+
+    run = q8k({QStringLiteral("collide"), layout, collide}, runIn);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QString beside = docs + QStringLiteral("castelo.col.Q8K");
+    QCOMPARE(run.out, beside + QLatin1Char('\n'));
+    QCOMPARE(bytesOf(beside), editors);
+    run = q8k({QStringLiteral("collide"), layout, collide + QStringLiteral("def.Q8C"),
+               QStringLiteral("-o"), QStringLiteral("d.Q8K")}, runIn);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(bytesOf(runIn + QStringLiteral("d.Q8K")), editors);
+
+    // The core derivation gives the same, numbers copied unchecked.
+    LayoutText source = LayoutText::fromBytes(bytesOf(layout));
+    source.setLine(14, "x9");
+    QVERIFY(writeBytes(docs + QStringLiteral("odd.Q8K"), source.toBytes()));
+    LayoutText derived;
+    appendCollisionText(derived, source, collide);
+    QCOMPARE(q8k({QStringLiteral("collide"), docs + QStringLiteral("odd.Q8K"), collide}, runIn).status, 0);
+    QCOMPARE(bytesOf(docs + QStringLiteral("odd.col.Q8K")), derived.toBytes());
+}
+
+void TestQ8k::exportNames_data()
+{
+    QTest::addColumn<QStringList>("layouts");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("written");   // in order; all relative to the run's folder
+
+    const QStringList one{QStringLiteral("docs/castelo.Q8K")};
+    const QStringList two{QStringLiteral("docs/castelo.Q8K"), QStringLiteral("docs/mapa.v2.Q8K")};
+    QTest::newRow("beside, cut at the first dot")
+        << two << QStringList() << QStringList{QStringLiteral("docs/castelo.bmp"), QStringLiteral("docs/mapa.bmp")};
+    QTest::newRow("one file named by -o")
+        << one << QStringList{QStringLiteral("-o"), QStringLiteral("x.bmp")} << QStringList{QStringLiteral("x.bmp")};
+    QTest::newRow("any other name is a BMP")
+        << one << QStringList{QStringLiteral("--output"), QStringLiteral("x.dat")} << QStringList{QStringLiteral("x.dat")};
+    QTest::newRow("one into an existing folder")
+        << one << QStringList{QStringLiteral("-o"), QStringLiteral("out")} << QStringList{QStringLiteral("out/castelo.bmp")};
+    QTest::newRow("several into a folder")
+        << two << QStringList{QStringLiteral("-o"), QStringLiteral("out")}
+        << QStringList{QStringLiteral("out/castelo.bmp"), QStringLiteral("out/mapa.bmp")};
+}
+
+void TestQ8k::exportNames()
+{
+    QFETCH(QStringList, layouts);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(root + QStringLiteral("docs")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("out")));
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    for (const QString &layout : layouts)
+        QVERIFY(writeLines(root + layout, layoutOf(tiles, tilesOneToTwelve())));
+    LayoutText text = LayoutText::fromBytes(bytesOf(root + layouts.first()));
+    const QByteArray expected = encodeBmp(composeLayout(text));
+    const QStringList before = listing(root);
+
+    const Run run = q8k(QStringList{QStringLiteral("export")} + layouts + options, root);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, written.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QStringList after = before + written;
+    after.sort();
+    QCOMPARE(listing(root), after);
+    for (const QString &name : written)
+        QCOMPARE(bytesOf(root + name), expected);
+}
+
+void TestQ8k::exportGoesOnAfterAFailure()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    QList<QByteArray> bad = layoutOf(tiles, tilesOneToTwelve());
+    bad[2] = LayoutText::pathBytes(root + QStringLiteral("gone/3.bmp"));
+    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), bad));
+    QVERIFY(writeLines(root + QStringLiteral("b.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("sub")));
+    QVERIFY(writeLines(root + QStringLiteral("sub/b.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("out")));
+
+    const Run run = q8k({QStringLiteral("export"), QStringLiteral("a.Q8K"), QStringLiteral("b.Q8K"),
+                         QStringLiteral("missing.Q8K"), QStringLiteral("sub/b.Q8K"),
+                         QStringLiteral("-o"), QStringLiteral("out")}, root);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QStringLiteral("out/b.bmp\n"));
+    const QStringList errors = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 3);
+    QCOMPARE(errors.at(0), QStringLiteral("q8k: a.Q8K:3: Cannot open file \"%1gone/3.bmp\". No such file or directory").arg(root));
+    QCOMPARE(errors.at(1), QStringLiteral("q8k: Cannot open file \"missing.Q8K\". No such file or directory"));
+    QVERIFY2(errors.at(2).startsWith(QStringLiteral("q8k: sub/b.Q8K: not written to \"out/b.bmp\"")),
+             qPrintable(errors.at(2)));
+    QCOMPARE(QDir(root + QStringLiteral("out")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("b.bmp")});
+}
+
+void TestQ8k::thumbnailFitsTheSize_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QStringList() << QSize(256, 192);
+    QTest::newRow("--size 64") << QStringList{QStringLiteral("--size"), QStringLiteral("64")} << QSize(64, 48);
+    QTest::newRow("larger than the layout") << QStringList{QStringLiteral("--size=1024")} << QSize(1024, 768);
+}
+
+void TestQ8k::thumbnailFitsTheSize()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12, 4);
+    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
+
+    // As a file manager runs it: the output name need not end in .png.
+    const Run run = q8k(QStringList{QStringLiteral("thumbnail"), QStringLiteral("a.Q8K"), QStringLiteral("thumb-out")}
+                            + options, root);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(bytesOf(root + QStringLiteral("thumb-out")).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    const QImage thumb(root + QStringLiteral("thumb-out"), "PNG");
+    QCOMPARE(thumb.size(), size);
+    // The middle of cell 6 keeps its tile's colour.
+    const QColor middle = thumb.pixelColor(size.width() * 3 / 8, size.height() / 2);
+    const QColor tile = tileColour(6, 4);
+    QVERIFY2(qAbs(middle.red() - tile.red()) <= 2 && qAbs(middle.green() - tile.green()) <= 2
+                 && qAbs(middle.blue() - tile.blue()) <= 2,
+             qPrintable(middle.name() + QStringLiteral(" instead of ") + tile.name()));
+}
+
+void TestQ8k::checkFindings_data()
+{
+    QTest::addColumn<QList<QByteArray>>("lines");     // @ stands for the tile folder
+    QTest::addColumn<bool>("finalLineEnd");
+    QTest::addColumn<QStringList>("findings");        // without the "x.Q8K:" in front
+    QTest::addColumn<int>("status");
+
+    QList<QByteArray> good;
+    for (int k = 1; k <= 12; ++k)
+        good.append("@" + QByteArray::number(k) + ".bmp");
+    for (int k = 1; k <= 12; ++k)
+        good.append(QByteArray::number(k));
+    auto with = [&](int line, const QByteArray &text) {
+        QList<QByteArray> lines = good;
+        lines[line - 1] = text;
+        return lines;
+    };
+
+    QTest::newRow("clean") << good << true << QStringList() << 0;
+    QTest::newRow("clean without a final line end") << good << false << QStringList() << 0;
+    QTest::newRow("lines past 24 are a note")
+        << good + QList<QByteArray>{"x", "y"} << true
+        << QStringList{QStringLiteral("25: note: 2 lines after line 24 are kept but not used")} << 0;
+    QTest::newRow("20 lines") << good.mid(0, 20) << true
+        << QStringList{QStringLiteral("21: the layout has 20 lines, fewer than 24")} << 1;
+    QTest::newRow("empty file") << QList<QByteArray>() << false
+        << QStringList{QStringLiteral("1: the layout has 0 lines, fewer than 24")} << 1;
+    QTest::newRow("number 256")
+        << with(13, "256") << true
+        << QStringList{QStringLiteral("13: number of cell 1 is \"256\", not a tile number 0 to 255")} << 1;
+    QTest::newRow("leading zero")
+        << with(15, "03") << true
+        << QStringList{QStringLiteral("15: number of cell 3 is \"03\", not a tile number 0 to 255")} << 1;
+    QTest::newRow("not a number")
+        << with(24, " 12") << true
+        << QStringList{QStringLiteral("24: number of cell 12 is \" 12\", not a tile number 0 to 255")} << 1;
+    QTest::newRow("address of another tile")
+        << with(2, "@3.bmp") << true
+        << QStringList{QStringLiteral("2: address of cell 2 names \"3.bmp\", but its number line (line 14) gives \"2.bmp\"")} << 1;
+    QTest::newRow("missing picture")
+        << with(4, "@gone/4.bmp") << true
+        << QStringList{QStringLiteral("4: Cannot open file \"@gone/4.bmp\". No such file or directory")} << 1;
+    QTest::newRow("not a valid picture")
+        << with(5, "@bad/5.bmp") << true << QStringList{QStringLiteral("5: Bitmap image is not valid")} << 1;
+    QTest::newRow("placeholder text")
+        << LayoutText::placeholder().lines() << true
+        << [] {
+               QStringList f;
+               for (int k = 1; k <= 12; ++k)
+                   f.append(QStringLiteral("%1: Unknown picture file extension (.)").arg(k));
+               for (int k = 1; k <= 12; ++k)
+                   f.append(QStringLiteral("%1: number of cell %2 is \"%%2-nm%\", not a tile number 0 to 255")
+                                .arg(12 + k).arg(k));
+               return f;
+           }()
+        << 1;
+}
+
+void TestQ8k::checkFindings()
+{
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(bool, finalLineEnd);
+    QFETCH(QStringList, findings);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QString::fromUtf8("peças/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    QVERIFY(QDir().mkpath(tiles + QStringLiteral("bad")));
+    QVERIFY(writeBytes(tiles + QStringLiteral("bad/5.bmp"), QByteArray("BM not a bitmap at all")));
+
+    LayoutText text;
+    for (const QByteArray &line : lines)
+        text.append(QByteArray(line).replace('@', LayoutText::pathBytes(tiles)));
+    QByteArray bytes = text.toBytes();
+    if (!finalLineEnd && bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    QVERIFY(writeBytes(root + QStringLiteral("x.Q8K"), bytes));
+    const QStringList before = listing(root);
+
+    const Run run = q8k({QStringLiteral("check"), QStringLiteral("x.Q8K")}, root);
+    QCOMPARE(run.err, QString());
+    QStringList expected;
+    for (const QString &finding : findings)
+        expected.append(QStringLiteral("x.Q8K:") + QString(finding).replace(QLatin1Char('@'), tiles));
+    QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    QCOMPARE(run.status, status);
+    QCOMPARE(listing(root), before);
+}
+
+void TestQ8k::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    auto row = [](const char *name, const QStringList &args, const QString &message) {
+        QTest::newRow(name) << args << message;
+    };
+    const QString a = QStringLiteral("a.Q8K");
+    const QString o = QStringLiteral("-o");
+    row("no command", {}, QStringLiteral("no command given"));
+    row("unknown command", {QStringLiteral("exportar"), a}, QStringLiteral("unknown command \"exportar\""));
+    row("unknown option", {QStringLiteral("--quiet")}, QStringLiteral("Unknown option 'quiet'."));
+    row("unknown command option", {QStringLiteral("export"), a, QStringLiteral("-x")},
+        QStringLiteral("export: Unknown option 'x'."));
+    row("-o without a value", {QStringLiteral("export"), a, o}, QStringLiteral("export: Missing value after '-o'."));
+    row("export without layouts", {QStringLiteral("export"), o, QStringLiteral("out")},
+        QStringLiteral("export: export needs at least one layout file"));
+    row("export from -", {QStringLiteral("export"), a, QStringLiteral("-")},
+        QStringLiteral("export: \"-\" as a layout: standard input and output are not used; name a file (./- for a file called -)"));
+    row("export to -", {QStringLiteral("export"), a, o, QStringLiteral("-")},
+        QStringLiteral("export: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -)"));
+    row("collide with one argument", {QStringLiteral("collide"), a},
+        QStringLiteral("collide: collide needs a layout file and a collision folder"));
+    row("collide to -", {QStringLiteral("collide"), a, QStringLiteral("col"), o, QStringLiteral("-")},
+        QStringLiteral("collide: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -)"));
+    row("new without -o", {QStringLiteral("new"), QStringLiteral("tiles")}, QStringLiteral("new: new needs -o OUT.Q8K"));
+    row("new with two folders", {QStringLiteral("new"), QStringLiteral("tiles"), QStringLiteral("tiles"), o, a},
+        QStringLiteral("new: new needs one tile folder"));
+    row("check without layouts", {QStringLiteral("check")}, QStringLiteral("check: check needs at least one layout file"));
+    row("thumbnail --size 0", {QStringLiteral("thumbnail"), a, QStringLiteral("t.png"), QStringLiteral("--size"), QStringLiteral("0")},
+        QStringLiteral("thumbnail: --size must be a whole number 1 to 4096, not \"0\""));
+    row("thumbnail --size abc", {QStringLiteral("thumbnail"), a, QStringLiteral("t.png"), QStringLiteral("--size=abc")},
+        QStringLiteral("thumbnail: --size must be a whole number 1 to 4096, not \"abc\""));
+    row("thumbnail to -", {QStringLiteral("thumbnail"), a, QStringLiteral("-")},
+        QStringLiteral("thumbnail: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -)"));
+}
+
+void TestQ8k::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    testsupport::makeTileSet(root + QStringLiteral("tiles/"), 0, 12);
+    testsupport::makeTileSet(root + QStringLiteral("col/"), 0, 12);
+    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(root + QStringLiteral("tiles/"), tilesOneToTwelve())));
+    const QStringList before = listing(root);
+
+    const Run run = q8k(args, root);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QStringLiteral("q8k: ") + message + QStringLiteral(" (see q8k --help)\n"));
+    QCOMPARE(listing(root), before);
+}
+
+void TestQ8k::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");   // @ stands for the run's folder, ending with '/'
+    auto row = [](const char *name, const QStringList &args, const QString &message) {
+        QTest::newRow(name) << args << message;
+    };
+    const QString enoent = QStringLiteral("No such file or directory");
+    row("export of a missing layout", {QStringLiteral("export"), QStringLiteral("none.Q8K")},
+        QStringLiteral("Cannot open file \"none.Q8K\". ") + enoent);
+    row("export of a folder", {QStringLiteral("export"), QStringLiteral("tiles")},
+        QStringLiteral("Cannot open file \"tiles\". Is a directory"));
+    row("export of a pipe", {QStringLiteral("export"), QStringLiteral("pipe.Q8K")},
+        QStringLiteral("Cannot open file \"pipe.Q8K\". Not a regular file"));
+    row("export of a huge file", {QStringLiteral("export"), QStringLiteral("huge.Q8K")},
+        QStringLiteral("Cannot open file \"huge.Q8K\". Too large for a layout file (2000000 bytes)"));
+    row("export with a missing picture", {QStringLiteral("export"), QStringLiteral("gap.Q8K"), QStringLiteral("-o"), QStringLiteral("g.bmp")},
+        QStringLiteral("gap.Q8K:7: Cannot open file \"@tiles/99.bmp\". ") + enoent);
+    row("export into a missing folder", {QStringLiteral("export"), QStringLiteral("a.Q8K"), QStringLiteral("-o"), QStringLiteral("no/a.bmp")},
+        QStringLiteral("Cannot create file \"@no/a.bmp\". ") + enoent);
+    row("collide of a missing layout", {QStringLiteral("collide"), QStringLiteral("none.Q8K"), QStringLiteral("tiles")},
+        QStringLiteral("Cannot open file \"none.Q8K\". ") + enoent);
+    row("collide with a missing folder", {QStringLiteral("collide"), QStringLiteral("a.Q8K"), QStringLiteral("nowhere")},
+        QStringLiteral("Cannot open folder \"nowhere\". ") + enoent);
+    row("new from a missing folder", {QStringLiteral("new"), QStringLiteral("nowhere"), QStringLiteral("-o"), QStringLiteral("n.Q8K")},
+        QStringLiteral("Cannot open folder \"nowhere\". ") + enoent);
+    row("new over a folder", {QStringLiteral("new"), QStringLiteral("tiles"), QStringLiteral("-o"), QStringLiteral("tiles")},
+        QStringLiteral("Cannot create file \"@tiles\". Is a directory"));
+    row("check of a missing layout", {QStringLiteral("check"), QStringLiteral("none.Q8K")},
+        QStringLiteral("Cannot open file \"none.Q8K\". ") + enoent);
+    row("thumbnail with a missing picture", {QStringLiteral("thumbnail"), QStringLiteral("gap.Q8K"), QStringLiteral("t.png")},
+        QStringLiteral("gap.Q8K:7: Cannot open file \"@tiles/99.bmp\". ") + enoent);
+}
+
+void TestQ8k::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
+    QList<int> gap = tilesOneToTwelve();
+    gap[6] = 99;
+    QVERIFY(writeLines(root + QStringLiteral("gap.Q8K"), layoutOf(tiles, gap)));
+    QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("pipe.Q8K")).constData(), 0600) == 0);
+    QVERIFY(writeBytes(root + QStringLiteral("huge.Q8K"), QByteArray(2000000, 'x')));
+    const QStringList before = listing(root);
+
+    const Run run = q8k(args, root);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QStringLiteral("q8k: ") + QString(message).replace(QLatin1Char('@'), root) + QLatin1Char('\n'));
+    QCOMPARE(listing(root), before);
+}
+
+QTEST_MAIN(TestQ8k)
+#include "test_q8k.moc"

@@ -1,0 +1,468 @@
+// q8k: the layout commands of the editor from the command line, for builds that turn layout files
+// into bitmaps and collision layouts without opening a window. It needs no display: the rules
+// come from the core, the pictures and bitmaps from the picture code, both shared with the editor.
+//
+//   q8k export LAYOUT.Q8K... [-o OUT]
+//   q8k collide LAYOUT.Q8K COLLISION_FOLDER [-o OUT.Q8K]
+//   q8k new TILE_FOLDER -o OUT.Q8K
+//   q8k check LAYOUT.Q8K...
+//   q8k thumbnail LAYOUT.Q8K OUT.png [--size N]
+//
+// Status: 0 done, 1 a layout or file failed (the others are still done), 2 a usage error (nothing
+// is read or written). "-" is refused as a file name: standard input and output are not used.
+
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cerrno>
+#include <functional>
+
+#include "core/collision.h"
+#include "core/exportname.h"
+#include "core/layoutcheck.h"
+#include "core/layouttext.h"
+#include "core/messages.h"
+#include "core/savefile.h"
+#include "platform/bitmapfile.h"
+#include "platform/error.h"
+#include "platform/layoutpictures.h"
+
+using namespace quadrivo;
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+// A layout file is 24 short lines; anything this large is not one and is not read.
+constexpr qint64 kLargestLayoutFile = 1 << 20;
+constexpr int kLargestThumbnail = 4096;
+
+const QString kProgram = QStringLiteral("q8k");
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// A wrong command line: reported on one line, status 2, before anything is read or written.
+struct UsageError
+{
+    QString message;
+};
+
+// A failure with the layout file and line it belongs to, reported as FILE:LINE: message.
+QString at(const QString &file, int line, const QString &message)
+{
+    return file + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ") + message;
+}
+
+void report(const QString &message)
+{
+    err() << kProgram << ": " << message << Qt::endl;
+}
+
+// Every file name of the command line goes through here.
+QString fileArgument(const QString &argument, const QString &what)
+{
+    if (argument == QLatin1String("-"))
+        throw UsageError{QStringLiteral("\"-\" as %1: standard input and output are not used; "
+                                        "name a file (./- for a file called -)").arg(what)};
+    if (argument.isEmpty())
+        throw UsageError{QStringLiteral("empty name as %1").arg(what)};
+    return argument;
+}
+
+// Reads a layout file as the editor's Abrir does, refusing what cannot be a layout file.
+LayoutText readLayout(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir() && !info.isFile())
+        raise(cannotOpenFileMessage(path, QStringLiteral("Not a regular file")));
+    if (info.isFile() && info.size() > kLargestLayoutFile)
+        raise(cannotOpenFileMessage(
+            path, QStringLiteral("Too large for a layout file (%1 bytes)").arg(info.size())));
+    LayoutText text;
+    QString error;
+    check(text.load(path, &error), error);
+    return text;
+}
+
+// A picture folder from the command line: a folder, or a file in it (such as the set's marker
+// file, which the editor's dialogs pick). Absolute and ending with '/', as the editor's are.
+QString pictureFolder(const QString &argument)
+{
+    const QFileInfo info(argument);
+    QString folder;
+    if (info.isDir())
+        folder = info.absoluteFilePath();
+    else if (info.exists())
+        folder = info.absolutePath();
+    else
+        raise(QStringLiteral("Cannot open folder \"%1\". %2")
+                  .arg(argument, qt_error_string(ENOENT)));
+    folder = QDir::cleanPath(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// Where the editor's export would write, without the export number: the layout's folder, then
+// its file name up to its first ".".
+QString baseBeside(const QString &layout)
+{
+    LayoutText scratch;
+    return exportBase(layout, scratch);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    check(writeFileAtomically(path, bytes, &error), error);
+}
+
+QByteArray encodePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        raise(QStringLiteral("PNG image could not be encoded"));
+    return bytes;
+}
+
+bool isPngName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+}
+
+// Composes a layout; a picture that cannot be loaded is reported at its address line.
+QImage composeLayoutFile(const QString &layout)
+{
+    const LayoutText text = readLayout(layout);
+    int failedCell = 0;
+    try {
+        return composeLayout(text, &failedCell);
+    } catch (const PlatformError &e) {
+        if (failedCell == 0)
+            throw;
+        raise(at(layout, cellInfo(failedCell).addressLine, e.message()));
+    }
+}
+
+// One command: its name, what it does, how its arguments read, and how it runs.
+struct Command
+{
+    QString name;
+    QString summary;
+    std::function<void(QCommandLineParser &)> declare;
+    std::function<int(const QCommandLineParser &)> run;
+};
+
+const QCommandLineOption kOutput({QStringLiteral("o"), QStringLiteral("output")},
+                                 QStringLiteral("Write to <path>."), QStringLiteral("path"));
+
+int runExport(const QCommandLineParser &parser)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        throw UsageError{QStringLiteral("export needs at least one layout file")};
+    QStringList layouts;
+    for (const QString &a : args)
+        layouts.append(fileArgument(a, QStringLiteral("a layout")));
+    const bool hasOutput = parser.isSet(kOutput);
+    const QString output = hasOutput ? fileArgument(parser.value(kOutput), QStringLiteral("the output"))
+                                     : QString();
+    // Several layouts, or an existing folder: -o is the folder that the bitmaps go into.
+    const bool intoFolder = hasOutput && (layouts.size() > 1 || QFileInfo(output).isDir());
+
+    int status = kDone;
+    QSet<QString> written;
+    for (const QString &layout : layouts) {
+        try {
+            QString target;
+            if (!hasOutput)
+                target = baseBeside(layout) + QStringLiteral(".bmp");
+            else if (intoFolder)
+                target = output + QLatin1Char('/') + QFileInfo(baseBeside(layout)).fileName()
+                         + QStringLiteral(".bmp");
+            else
+                target = output;
+            const QString key = QFileInfo(target).absoluteFilePath();
+            if (written.contains(key))
+                raise(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
+                                     "command was written to").arg(layout, target));
+
+            const QImage image = composeLayoutFile(layout);
+            writeFile(target, !intoFolder && isPngName(target) ? encodePng(image) : encodeBmp(image));
+            written.insert(key);
+            out() << target << Qt::endl;
+        } catch (const PlatformError &e) {
+            report(e.message());
+            status = kFailed;
+        }
+    }
+    return status;
+}
+
+int runCollide(const QCommandLineParser &parser)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2)
+        throw UsageError{QStringLiteral("collide needs a layout file and a collision folder")};
+    const QString layout = fileArgument(args.at(0), QStringLiteral("the layout"));
+    const QString folderArgument = fileArgument(args.at(1), QStringLiteral("the collision folder"));
+    const QString target = parser.isSet(kOutput)
+                               ? fileArgument(parser.value(kOutput), QStringLiteral("the output"))
+                               : baseBeside(layout) + QStringLiteral(".col.Q8K");
+    try {
+        const LayoutText text = readLayout(layout);
+        const QString folder = pictureFolder(folderArgument);
+        LayoutText derived;
+        appendCollisionText(derived, text, folder);
+        QString error;
+        check(derived.save(target, &error), error);
+        out() << target << Qt::endl;
+    } catch (const PlatformError &e) {
+        report(e.message());
+        return kFailed;
+    }
+    return kDone;
+}
+
+int runNew(const QCommandLineParser &parser)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 1)
+        throw UsageError{QStringLiteral("new needs one tile folder")};
+    if (!parser.isSet(kOutput))
+        throw UsageError{QStringLiteral("new needs -o OUT.Q8K")};
+    const QString folderArgument = fileArgument(args.at(0), QStringLiteral("the tile folder"));
+    const QString target = fileArgument(parser.value(kOutput), QStringLiteral("the output"));
+    try {
+        // A new layout window holds the placeholder text until its first fill makes it fresh.
+        LayoutText text = LayoutText::placeholder();
+        text.makeFresh(pictureFolder(folderArgument));
+        QString error;
+        check(text.save(target, &error), error);
+        out() << target << Qt::endl;
+    } catch (const PlatformError &e) {
+        report(e.message());
+        return kFailed;
+    }
+    return kDone;
+}
+
+int runCheck(const QCommandLineParser &parser)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        throw UsageError{QStringLiteral("check needs at least one layout file")};
+    QStringList layouts;
+    for (const QString &a : args)
+        layouts.append(fileArgument(a, QStringLiteral("a layout")));
+
+    int status = kDone;
+    for (const QString &layout : layouts) {
+        try {
+            const LayoutText text = readLayout(layout);
+            for (const LayoutFinding &finding : checkLayout(text)) {
+                out() << at(layout, finding.line, finding.message) << Qt::endl;
+                if (!finding.note)
+                    status = kFailed;
+            }
+        } catch (const PlatformError &e) {
+            report(e.message());
+            status = kFailed;
+        }
+    }
+    return status;
+}
+
+const QCommandLineOption kSize(QStringLiteral("size"),
+                               QStringLiteral("Fit the picture into <N> by <N> pixels (default 256)."),
+                               QStringLiteral("N"), QStringLiteral("256"));
+
+int runThumbnail(const QCommandLineParser &parser)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2)
+        throw UsageError{QStringLiteral("thumbnail needs a layout file and an output file")};
+    const QString layout = fileArgument(args.at(0), QStringLiteral("the layout"));
+    const QString target = fileArgument(args.at(1), QStringLiteral("the output"));
+    bool ok = false;
+    const int size = parser.value(kSize).toInt(&ok);
+    if (!ok || size < 1 || size > kLargestThumbnail)
+        throw UsageError{QStringLiteral("--size must be a whole number 1 to %1, not \"%2\"")
+                             .arg(kLargestThumbnail).arg(parser.value(kSize))};
+    try {
+        const QImage image = composeLayoutFile(layout).scaled(size, size, Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation);
+        writeFile(target, encodePng(image));
+        out() << target << Qt::endl;
+    } catch (const PlatformError &e) {
+        report(e.message());
+        return kFailed;
+    }
+    return kDone;
+}
+
+QList<Command> commands()
+{
+    auto layouts = [](QCommandLineParser &p) {
+        p.addPositionalArgument(QStringLiteral("LAYOUT.Q8K..."), QStringLiteral("Layout files."));
+    };
+    return {
+        {QStringLiteral("export"),
+         QStringLiteral("Compose layouts into 512 by 384 bitmaps, as Exportar Bitmap does."),
+         [layouts](QCommandLineParser &p) {
+             layouts(p);
+             p.addOption(QCommandLineOption(
+                 kOutput.names(),
+                 QStringLiteral("For one layout, the file to write (a name ending in .png writes "
+                                "PNG, any other BMP) or a folder; for several, the folder. "
+                                "Without it each bitmap goes beside its layout, named after the "
+                                "layout's file name up to its first \".\", plus \".bmp\"."),
+                 QStringLiteral("OUT")));
+         },
+         runExport},
+        {QStringLiteral("collide"),
+         QStringLiteral("Derive the collision layout, as Detectar Colisão does."),
+         [](QCommandLineParser &p) {
+             p.addPositionalArgument(QStringLiteral("LAYOUT.Q8K"), QStringLiteral("The layout file."));
+             p.addPositionalArgument(QStringLiteral("COLLISION_FOLDER"),
+                                     QStringLiteral("The collision set's folder (or its .Q8C file)."));
+             p.addOption(QCommandLineOption(
+                 kOutput.names(),
+                 QStringLiteral("The layout file to write; without it NAME.col.Q8K beside the "
+                                "layout (NAME: its file name up to its first \".\")."),
+                 QStringLiteral("OUT.Q8K")));
+         },
+         runCollide},
+        {QStringLiteral("new"),
+         QStringLiteral("Write the fresh layout of a tile set: tile 0 in every cell."),
+         [](QCommandLineParser &p) {
+             p.addPositionalArgument(QStringLiteral("TILE_FOLDER"),
+                                     QStringLiteral("The tile set's folder (or its marker file)."));
+             p.addOption(QCommandLineOption(kOutput.names(),
+                                            QStringLiteral("The layout file to write (required)."),
+                                            QStringLiteral("OUT.Q8K")));
+         },
+         runNew},
+        {QStringLiteral("check"),
+         QStringLiteral("Report faults of layouts as FILE:LINE: message; status 1 when there is any."),
+         layouts, runCheck},
+        {QStringLiteral("thumbnail"),
+         QStringLiteral("Write the composed layout scaled to fit N by N pixels as PNG."),
+         [](QCommandLineParser &p) {
+             p.addPositionalArgument(QStringLiteral("LAYOUT.Q8K"), QStringLiteral("The layout file."));
+             p.addPositionalArgument(QStringLiteral("OUT.png"),
+                                     QStringLiteral("The PNG file to write, whatever its name."));
+             p.addOption(kSize);
+         },
+         runThumbnail},
+    };
+}
+
+// QCommandLineParser's help starts "Usage: <program> [options]"; a command's help names it too.
+QString helpFor(const QCommandLineParser &parser, const QString &command)
+{
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    if (text.startsWith(usage)) {
+        const qsizetype end = text.indexOf(QLatin1Char(' '), usage.size());
+        text = usage + kProgram + (command.isEmpty() ? QString() : QLatin1Char(' ') + command)
+               + text.mid(end);
+    }
+    return text;
+}
+
+int runCommand(const Command &command, QStringList arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(command.summary);
+    const QCommandLineOption help = parser.addHelpOption();
+    command.declare(parser);
+    arguments.prepend(kProgram + QLatin1Char(' ') + command.name);
+    if (!parser.parse(arguments))
+        throw UsageError{command.name + QStringLiteral(": ") + parser.errorText()};
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        out() << helpFor(parser, command.name);
+        return kDone;
+    }
+    try {
+        return command.run(parser);
+    } catch (UsageError &e) {
+        e.message = command.name + QStringLiteral(": ") + e.message;
+        throw;
+    }
+}
+
+int run(const QStringList &arguments)
+{
+    const QList<Command> all = commands();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Quadrivo's layout commands without the editor."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 QStringLiteral("One of the commands below; q8k COMMAND --help "
+                                                "tells more."),
+                                 QStringLiteral("COMMAND [arguments]"));
+    // Everything from the command on belongs to the command.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(arguments))
+        throw UsageError{parser.errorText()};
+    if (parser.isSet(version)) {
+        out() << kProgram << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
+        return kDone;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        QString text = helpFor(parser, QString()) + QStringLiteral("\nCommands:\n");
+        for (const Command &c : all)
+            text += QStringLiteral("  %1  %2\n").arg(c.name, -9).arg(c.summary);
+        text += QStringLiteral("\nStatus: 0 done, 1 a layout or file failed, 2 a usage error.\n");
+        out() << text;
+        return kDone;
+    }
+    QStringList rest = parser.positionalArguments();
+    if (rest.isEmpty())
+        throw UsageError{QStringLiteral("no command given")};
+    const QString name = rest.takeFirst();
+    for (const Command &c : all)
+        if (c.name == name)
+            return runCommand(c, rest);
+    throw UsageError{QStringLiteral("unknown command \"%1\"").arg(name)};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kProgram);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
+    try {
+        return run(QCoreApplication::arguments());
+    } catch (const UsageError &e) {
+        report(e.message + QStringLiteral(" (see q8k --help)"));
+        return kUsage;
+    }
+}
