@@ -481,38 +481,38 @@ void TestQ8k::checkFindings()
 void TestQ8k::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message");   // the whole line on standard error
     auto row = [](const char *name, const QStringList &args, const QString &message) {
         QTest::newRow(name) << args << message;
     };
     const QString a = QStringLiteral("a.Q8K");
     const QString o = QStringLiteral("-o");
-    row("no command", {}, QStringLiteral("no command given"));
-    row("unknown command", {QStringLiteral("exportar"), a}, QStringLiteral("unknown command \"exportar\""));
-    row("unknown option", {QStringLiteral("--quiet")}, QStringLiteral("Unknown option 'quiet'."));
+    row("no command", {}, QStringLiteral("q8k: no command given (see q8k --help)"));
+    row("unknown command", {QStringLiteral("exportar"), a}, QStringLiteral("q8k: unknown command \"exportar\" (see q8k --help)"));
+    row("unknown option", {QStringLiteral("--quiet")}, QStringLiteral("q8k: Unknown option 'quiet'. (see q8k --help)"));
     row("unknown command option", {QStringLiteral("export"), a, QStringLiteral("-x")},
-        QStringLiteral("export: Unknown option 'x'."));
-    row("-o without a value", {QStringLiteral("export"), a, o}, QStringLiteral("export: Missing value after '-o'."));
+        QStringLiteral("q8k export: Unknown option 'x'. (see q8k export --help)"));
+    row("-o without a value", {QStringLiteral("export"), a, o}, QStringLiteral("q8k export: Missing value after '-o'. (see q8k export --help)"));
     row("export without layouts", {QStringLiteral("export"), o, QStringLiteral("out")},
-        QStringLiteral("export: export needs at least one layout file"));
+        QStringLiteral("q8k export: needs at least one layout file (see q8k export --help)"));
     row("export from -", {QStringLiteral("export"), a, QStringLiteral("-")},
-        QStringLiteral("export: \"-\" as a layout: standard input and output are not used; name a file (./- for a file called -)"));
+        QStringLiteral("q8k export: \"-\" as a layout: standard input and output are not used; name a file (./- for a file called -) (see q8k export --help)"));
     row("export to -", {QStringLiteral("export"), a, o, QStringLiteral("-")},
-        QStringLiteral("export: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -)"));
+        QStringLiteral("q8k export: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -) (see q8k export --help)"));
     row("collide with one argument", {QStringLiteral("collide"), a},
-        QStringLiteral("collide: collide needs a layout file and a collision folder"));
+        QStringLiteral("q8k collide: needs a layout file and a collision folder (see q8k collide --help)"));
     row("collide to -", {QStringLiteral("collide"), a, QStringLiteral("col"), o, QStringLiteral("-")},
-        QStringLiteral("collide: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -)"));
-    row("new without -o", {QStringLiteral("new"), QStringLiteral("tiles")}, QStringLiteral("new: new needs -o OUT.Q8K"));
+        QStringLiteral("q8k collide: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -) (see q8k collide --help)"));
+    row("new without -o", {QStringLiteral("new"), QStringLiteral("tiles")}, QStringLiteral("q8k new: needs -o OUT.Q8K (see q8k new --help)"));
     row("new with two folders", {QStringLiteral("new"), QStringLiteral("tiles"), QStringLiteral("tiles"), o, a},
-        QStringLiteral("new: new needs one tile folder"));
-    row("check without layouts", {QStringLiteral("check")}, QStringLiteral("check: check needs at least one layout file"));
+        QStringLiteral("q8k new: needs one tile folder (see q8k new --help)"));
+    row("check without layouts", {QStringLiteral("check")}, QStringLiteral("q8k check: needs at least one layout file (see q8k check --help)"));
     row("thumbnail --size 0", {QStringLiteral("thumbnail"), a, QStringLiteral("t.png"), QStringLiteral("--size"), QStringLiteral("0")},
-        QStringLiteral("thumbnail: --size must be a whole number 1 to 4096, not \"0\""));
+        QStringLiteral("q8k thumbnail: --size must be a whole number 1 to 4096, not \"0\" (see q8k thumbnail --help)"));
     row("thumbnail --size abc", {QStringLiteral("thumbnail"), a, QStringLiteral("t.png"), QStringLiteral("--size=abc")},
-        QStringLiteral("thumbnail: --size must be a whole number 1 to 4096, not \"abc\""));
+        QStringLiteral("q8k thumbnail: --size must be a whole number 1 to 4096, not \"abc\" (see q8k thumbnail --help)"));
     row("thumbnail to -", {QStringLiteral("thumbnail"), a, QStringLiteral("-")},
-        QStringLiteral("thumbnail: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -)"));
+        QStringLiteral("q8k thumbnail: \"-\" as the output: standard input and output are not used; name a file (./- for a file called -) (see q8k thumbnail --help)"));
 }
 
 void TestQ8k::usageErrors()
@@ -530,7 +530,7 @@ void TestQ8k::usageErrors()
     const Run run = q8k(args, root);
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QString());
-    QCOMPARE(run.err, QStringLiteral("q8k: ") + message + QStringLiteral(" (see q8k --help)\n"));
+    QCOMPARE(run.err, message + QLatin1Char('\n'));
     QCOMPARE(listing(root), before);
 }
 

@@ -64,6 +64,7 @@ QTextStream &err()
 struct UsageError
 {
     QString message;
+    QString command;   // the command it belongs to, when there is one
 };
 
 // A failure with the layout file and line it belongs to, reported as FILE:LINE: message.
@@ -181,7 +182,7 @@ int runExport(const QCommandLineParser &parser)
 {
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
-        throw UsageError{QStringLiteral("export needs at least one layout file")};
+        throw UsageError{QStringLiteral("needs at least one layout file")};
     QStringList layouts;
     for (const QString &a : args)
         layouts.append(fileArgument(a, QStringLiteral("a layout")));
@@ -224,7 +225,7 @@ int runCollide(const QCommandLineParser &parser)
 {
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2)
-        throw UsageError{QStringLiteral("collide needs a layout file and a collision folder")};
+        throw UsageError{QStringLiteral("needs a layout file and a collision folder")};
     const QString layout = fileArgument(args.at(0), QStringLiteral("the layout"));
     const QString folderArgument = fileArgument(args.at(1), QStringLiteral("the collision folder"));
     const QString target = parser.isSet(kOutput)
@@ -249,9 +250,9 @@ int runNew(const QCommandLineParser &parser)
 {
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
-        throw UsageError{QStringLiteral("new needs one tile folder")};
+        throw UsageError{QStringLiteral("needs one tile folder")};
     if (!parser.isSet(kOutput))
-        throw UsageError{QStringLiteral("new needs -o OUT.Q8K")};
+        throw UsageError{QStringLiteral("needs -o OUT.Q8K")};
     const QString folderArgument = fileArgument(args.at(0), QStringLiteral("the tile folder"));
     const QString target = fileArgument(parser.value(kOutput), QStringLiteral("the output"));
     try {
@@ -272,7 +273,7 @@ int runCheck(const QCommandLineParser &parser)
 {
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
-        throw UsageError{QStringLiteral("check needs at least one layout file")};
+        throw UsageError{QStringLiteral("needs at least one layout file")};
     QStringList layouts;
     for (const QString &a : args)
         layouts.append(fileArgument(a, QStringLiteral("a layout")));
@@ -302,7 +303,7 @@ int runThumbnail(const QCommandLineParser &parser)
 {
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2)
-        throw UsageError{QStringLiteral("thumbnail needs a layout file and an output file")};
+        throw UsageError{QStringLiteral("needs a layout file and an output file")};
     const QString layout = fileArgument(args.at(0), QStringLiteral("the layout"));
     const QString target = fileArgument(args.at(1), QStringLiteral("the output"));
     bool ok = false;
@@ -400,7 +401,7 @@ int runCommand(const Command &command, QStringList arguments)
     command.declare(parser);
     arguments.prepend(kProgram + QLatin1Char(' ') + command.name);
     if (!parser.parse(arguments))
-        throw UsageError{command.name + QStringLiteral(": ") + parser.errorText()};
+        throw UsageError{parser.errorText(), command.name};
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         out() << helpFor(parser, command.name);
         return kDone;
@@ -408,7 +409,7 @@ int runCommand(const Command &command, QStringList arguments)
     try {
         return command.run(parser);
     } catch (UsageError &e) {
-        e.message = command.name + QStringLiteral(": ") + e.message;
+        e.command = command.name;
         throw;
     }
 }
@@ -462,7 +463,8 @@ int main(int argc, char *argv[])
     try {
         return run(QCoreApplication::arguments());
     } catch (const UsageError &e) {
-        report(e.message + QStringLiteral(" (see q8k --help)"));
+        const QString name = e.command.isEmpty() ? kProgram : kProgram + QLatin1Char(' ') + e.command;
+        err() << name << ": " << e.message << " (see " << name << " --help)" << Qt::endl;
         return kUsage;
     }
 }
