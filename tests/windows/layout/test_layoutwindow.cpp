@@ -18,6 +18,7 @@
 
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
+#include "platform/settingsfolder.h"
 #include "resources/icons.h"
 
 using namespace layouttest;
@@ -79,6 +80,10 @@ private slots:
     void salvarComoFailure_data();
     void salvarComoFailure();
     void failedSaveKeepsTheOldFile();
+
+private:
+    // Qt's file dialog keeps its settings here, not in the user's folder.
+    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestLayoutWindow::windowGeometryAndCodeView()
