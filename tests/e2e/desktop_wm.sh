@@ -12,6 +12,10 @@ readonly ABOUT_TITLE='Sobre o Quadrivo v. 1.1 KT'
 start_wm
 private_home "$WORK/home"
 
+# Under openbox a menu's popup is sometimes typed a normal window; it is the one window named
+# after the program itself.
+menu_open() { [ -n "$(windows_of "$TYPE_MENU")" ] || [ -n "$(windows_of "$TYPE_NORMAL" quadrivo)" ]; }
+
 # cancel_dialog <title>: Esc on the open file dialog.
 cancel_dialog() {
     local dialog=""
@@ -34,27 +38,6 @@ frame_bar_shown() {
 step "start under openbox"
 start_program
 wait_main_window
-
-step "the about box: owned by the frame, centred, no minimise or maximise"
-menu u s
-wait_until 5 "the about box" found_window ABOUT "$TYPE_DIALOG" "$ABOUT_TITLE"
-expect_owned_dialog "$ABOUT" "the about box"
-expect_client_centred "$ABOUT"
-
-step "minimising the about box does not leave the frame stuck"
-xdotool windowminimize "$ABOUT"
-sleep 0.5
-if iconic "$ABOUT"; then
-    # The window manager iconifies the owner with it; both come back together.
-    iconic "$MAIN" || fail "the about box is iconified alone, leaving the frame blocked"
-    xdotool windowactivate "$MAIN" 2>/dev/null
-    wait_until 5 "the frame to come back" not_iconic "$MAIN"
-    wait_until 5 "the about box to come back" not_iconic "$ABOUT"
-fi
-wait_until 5 "the about box on the screen" found_window ABOUT "$TYPE_DIALOG" "$ABOUT_TITLE"
-focus "$ABOUT"
-xdotool key Return
-wait_until 5 "the about box to close" no_window "$TYPE_DIALOG" "$ABOUT_TITLE"
 
 step "Tiles > Carregar de: cancelled, then the demo set (the dialog starts in Tiles)"
 menu t c
@@ -176,4 +159,36 @@ wait_exit 10
 cmp -s "$XDG_CONFIG_HOME/QtProject.conf" "$WORK/settings.orig" || fail "QtProject.conf was rewritten"
 left="$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -mindepth 1 ! -name QtProject.conf)"
 [ -z "$left" ] || fail "the program left in the configuration folders: $left"
+
+step "a new start for the about box"
+start_program
+wait_box
+close_box
+wait_main_window
+step "the about box: owned by the frame, centred, no minimise or maximise"
+menu u s
+wait_until 5 "the about box" found_window ABOUT "$TYPE_DIALOG" "$ABOUT_TITLE"
+expect_owned_dialog "$ABOUT" "the about box"
+expect_client_centred "$ABOUT"
+
+step "minimising the about box does not leave the frame stuck"
+xdotool windowminimize "$ABOUT"
+sleep 0.5
+if iconic "$ABOUT"; then
+    # The window manager iconifies the owner with it; both come back together.
+    iconic "$MAIN" || fail "the about box is iconified alone, leaving the frame blocked"
+    xdotool windowactivate "$MAIN" 2>/dev/null
+    wait_until 5 "the frame to come back" not_iconic "$MAIN"
+    wait_until 5 "the about box to come back" not_iconic "$ABOUT"
+fi
+wait_until 5 "the about box on the screen" found_window ABOUT "$TYPE_DIALOG" "$ABOUT_TITLE"
+focus "$ABOUT"
+xdotool key Return
+wait_until 5 "the about box to close" no_window "$TYPE_DIALOG" "$ABOUT_TITLE"
+
+step "the frame still answers and closes through the window manager"
+frame_bar_shown
+focus "$MAIN"
+xdotool key alt+F4
+wait_exit 10
 echo "PASS"
