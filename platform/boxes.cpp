@@ -17,6 +17,23 @@ namespace quadrivo {
 
 namespace {
 
+// A box whose owner is not on the screen yet (a failure while the program starts) would be
+// centred on where the owner will be; it goes to the middle of the screen, as one without an
+// owner does.
+class OwnedMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!parentWidget() || !parentWidget()->isVisible())
+            centreOnScreen(this);
+    }
+};
+
 // QMessageBox settles its own width and wrapping whenever it is shown or its layout changes,
 // capping the width well below half of a wide screen. The information box lets it do so, then
 // sizes the text to break at half the screen width, and centres itself when shown.
@@ -96,18 +113,20 @@ QString errorBoxText(const QString &message)
     return message;
 }
 
-void ErrorBox(const QString &message)
+void ErrorBox(QWidget *owner, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    OwnedMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
+                        QMessageBox::Ok, ownerWindow(owner));
+    box.setWindowFlags(boxWindowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-void InfoBox(const QString &text)
+void InfoBox(QWidget *owner, const QString &text)
 {
     InfoMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::NoButton,
-                       QApplication::activeWindow());
+                       ownerWindow(owner));
+    box.setWindowFlags(boxWindowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "platform/placement.h"
+
 namespace quadrivo {
 
 FileDialog::FileDialog(Kind kind, QString filter, QString defaultExt)
@@ -37,9 +39,9 @@ QStringList FileDialog::patterns(const QString &filter)
     return result;
 }
 
-bool FileDialog::execute(QWidget *parent)
+bool FileDialog::execute(QWidget *owner)
 {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(ownerWindow(owner), boxWindowFlags());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (mKind == Save) {

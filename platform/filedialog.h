@@ -28,9 +28,10 @@ public:
     const QString &fileName() const { return mFileName; }
     void setFileName(const QString &path) { mFileName = path; }
 
-    // Shows the dialog modally. True when the user chose a name; fileName() then holds its
-    // absolute path, with the default extension added when the typed name had none.
-    bool execute(QWidget *parent);
+    // Shows the dialog modally, owned by `owner`'s top-level window (see boxes.h). True when the
+    // user chose a name; fileName() then holds its absolute path, with the default extension
+    // added when the typed name had none.
+    bool execute(QWidget *owner);
 
     // The Qt name filter for the dialog's combo: the description as written, and the patterns
     // after the "|" made usable by Qt.

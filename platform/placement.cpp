@@ -6,6 +6,18 @@
 
 namespace quadrivo {
 
+Qt::WindowFlags boxWindowFlags()
+{
+    // Without CustomizeWindowHint the X11 window hints offer every decoration and function.
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+           | Qt::WindowCloseButtonHint;
+}
+
+QWidget *ownerWindow(QWidget *widget)
+{
+    return widget ? widget->window() : nullptr;
+}
+
 void centreOnScreen(QWidget *window)
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -316,3 +316,79 @@ wait_exit() {
     PID=""
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
+
+# --- A window manager on the virtual screen (openbox), for what only a managed desktop shows.
+
+WM_PID=""
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# start_wm: openbox on this display, with a home of its own inside the work folder.
+start_wm() {
+    command -v openbox >/dev/null || fail "openbox is not installed"
+    local home="$WORK/wm home"
+    mkdir -p "$home"
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+        XDG_CACHE_HOME="$home/cache" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    wait_until 10 "openbox to manage the screen" wm_running
+}
+
+stop_wm() {
+    if [ -n "$WM_PID" ] && kill -0 "$WM_PID" 2>/dev/null; then
+        kill "$WM_PID" 2>/dev/null
+        wait "$WM_PID" 2>/dev/null
+    fi
+    WM_PID=""
+}
+
+# private_home <folder>: HOME and the XDG folders of the programs started from here on go into
+# <folder> (made empty).
+private_home() {
+    mkdir -p "$1/config" "$1/data" "$1/cache"
+    export HOME="$1" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" XDG_CACHE_HOME="$1/cache"
+}
+
+# The window a window is transient for, as a decimal id (empty when none).
+transient_for() {
+    local id
+    id="$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')"
+    [ -n "$id" ] && echo $((id))
+}
+
+# expect_owned_dialog <window> <what> [resizable]: transient for the frame, no minimise or
+# maximise in the window's own hints and, unless resizable, no maximise offered by the window
+# manager (openbox offers minimise on every window, and maximise on every resizable one, whatever
+# the hints say).
+expect_owned_dialog() {
+    local w="$1" what="$2" resizable="${3:-}" hints flags functions decorations
+    [ "$(transient_for "$w")" = "$MAIN" ] ||
+        fail "$what is transient for '$(transient_for "$w")', not the frame $MAIN"
+    hints="$(xprop -id "$w" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= //p')"
+    [ -n "$hints" ] || fail "$what has no _MOTIF_WM_HINTS"
+    IFS=', ' read -r flags functions decorations _ <<<"$hints"
+    # Functions: 1 all, 8 minimise, 16 maximise. Decorations: 1 all, 32 minimise, 64 maximise.
+    (((flags & 1) == 0 || (functions & (1 | 8 | 16)) == 0)) ||
+        fail "$what offers minimise or maximise in its functions ($hints)"
+    (((flags & 2) == 0 || (decorations & (1 | 32 | 64)) == 0)) ||
+        fail "$what asks for minimise or maximise buttons ($hints)"
+    [ -n "$resizable" ] || ! xprop -id "$w" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q MAXIMIZE ||
+        fail "the window manager offers to maximise $what"
+}
+
+# expect_client_centred <window>: the window itself (inside the window manager's frame) is centred
+# on the screen within 2 pixels. (xdotool's position of a reparented window is off by the frame.)
+expect_client_centred() {
+    local x y w h screen_w screen_h
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { print x, y, w, h }')
+    local dx=$((x + w / 2 - screen_w / 2)) dy=$((y + h / 2 - screen_h / 2))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+        fail "window $1 at ${x},${y} (${w}x${h}) is not centred on the screen"
+}
+
+# Whether the window manager has the window iconified (WM_STATE Iconic).
+iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
+not_iconic() { ! iconic "$1"; }

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <stdexcept>
@@ -64,6 +65,9 @@ private slots:
     void runHandlerStopsAtTheFailureAndShowsIt();
     void boxInsideAnotherModalWindow();
     void sameBoxShownTwice();
+    void boxesBelongToTheirOwner_data();
+    void boxesBelongToTheirOwner();
+    void errorBoxOfAHiddenOwnerIsCentred();
 
     void infoBoxLooks();
     void boxesShowPlainText();
@@ -106,7 +110,7 @@ void TestBoxes::errorBoxText()
 void TestBoxes::errorBoxShowsTheMessage()
 {
     ModalWatcher watcher;
-    ErrorBox(QStringLiteral("Bitmap image is not valid"));
+    ErrorBox(nullptr, QStringLiteral("Bitmap image is not valid"));
     QCOMPARE(watcher.boxes().size(), 1);
     const SeenBox &box = watcher.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Quadrivo 1.1 KT"));
@@ -118,9 +122,9 @@ void TestBoxes::errorBoxShowsTheMessage()
 void TestBoxes::consecutiveBoxesAreEachAnswered()
 {
     ModalWatcher watcher;
-    ErrorBox(QStringLiteral("um"));
-    ErrorBox(QStringLiteral("<b>dois</b>"));
-    InfoBox(QStringLiteral("três"));
+    ErrorBox(nullptr, QStringLiteral("um"));
+    ErrorBox(nullptr, QStringLiteral("<b>dois</b>"));
+    InfoBox(nullptr, QStringLiteral("três"));
     QCOMPARE(watcher.boxes().size(), 3);
     QCOMPARE(watcher.boxes().at(0).text, QStringLiteral("um."));
     QCOMPARE(watcher.boxes().at(1).text, QStringLiteral("<b>dois</b>."));
@@ -131,12 +135,12 @@ void TestBoxes::runHandlerStopsAtTheFailureAndShowsIt()
 {
     ModalWatcher watcher;
     QStringList steps;
-    runHandler([&] {
+    runHandler(nullptr, [&] {
         steps << QStringLiteral("before");
         raise(QStringLiteral("Cannot open file \"a b\". No such file or directory"));
         steps << QStringLiteral("after");
     });
-    runHandler([&] {
+    runHandler(nullptr, [&] {
         steps << QStringLiteral("second");
         throw std::runtime_error("out of range");
     });
@@ -152,7 +156,7 @@ void TestBoxes::boxInsideAnotherModalWindow()
     ModalWatcher watcher;
     QDialog form;
     QTimer::singleShot(0, &form, [&] {
-        ErrorBox(QStringLiteral("dentro"));
+        ErrorBox(nullptr, QStringLiteral("dentro"));
         form.accept();
     });
     QCOMPARE(form.exec(), int(QDialog::Accepted));
@@ -171,10 +175,78 @@ void TestBoxes::sameBoxShownTwice()
     QCOMPARE(watcher.boxes().at(1).buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
 }
 
+void TestBoxes::boxesBelongToTheirOwner_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("fromChild");
+    QTest::newRow("error box") << 0 << false;
+    QTest::newRow("error box, from a control") << 0 << true;
+    QTest::newRow("information box") << 1 << false;
+    QTest::newRow("information box, from a control") << 1 << true;
+    QTest::newRow("handler's error box") << 2 << false;
+    QTest::newRow("handler's error box, from a control") << 2 << true;
+}
+
+void TestBoxes::boxesBelongToTheirOwner()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, fromChild);
+    QWidget frame;
+    frame.resize(400, 300);
+    auto *control = new QWidget(&frame);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QWidget *owner = fromChild ? control : &frame;
+
+    const std::function<void()> shows[] = {
+        [&] { ErrorBox(owner, QStringLiteral("erro")); },
+        [&] { InfoBox(owner, QStringLiteral("aviso")); },
+        [&] { runHandler(owner, [] { raise(QStringLiteral("falha")); }); },
+    };
+    QWidget *parent = nullptr;
+    QWindow *transientParent = nullptr;
+    Qt::WindowFlags flags;
+    QVERIFY(pressOnBox(shows[kind], [&](QMessageBox *box) {
+        parent = box->parentWidget();
+        transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        flags = box->windowFlags();
+    }, Qt::Key_Escape));
+
+    QCOMPARE(parent, &frame);
+    QVERIFY(frame.windowHandle());
+    QCOMPARE(transientParent, frame.windowHandle());
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    // Without the customize hint the X11 hints would offer every button.
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+void TestBoxes::errorBoxOfAHiddenOwnerIsCentred()
+{
+    // A failure while the program starts: the owner exists but is not on the screen.
+    QWidget frame;
+    frame.setGeometry(0, 0, 300, 200);
+    QPoint centre;
+    QWidget *parent = nullptr;
+    QVERIFY(pressOnBox([&] { ErrorBox(&frame, QStringLiteral("erro")); },
+                       [&](QMessageBox *box) {
+                           parent = box->parentWidget();
+                           centre = box->frameGeometry().center();
+                       },
+                       Qt::Key_Escape));
+    QCOMPARE(parent, &frame);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box centred at %1,%2").arg(centre.x()).arg(centre.y())));
+}
+
 void TestBoxes::infoBoxLooks()
 {
     ModalWatcher watcher;
-    InfoBox(QStringLiteral("Quadrivo\nversão 1.1"));
+    InfoBox(nullptr, QStringLiteral("Quadrivo\nversão 1.1"));
     QCOMPARE(watcher.boxes().size(), 1);
     const SeenBox &box = watcher.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Quadrivo 1.1 KT"));
@@ -186,9 +258,9 @@ void TestBoxes::infoBoxLooks()
 void TestBoxes::boxesShowPlainText()
 {
     Qt::TextFormat errorFormat = Qt::AutoText, infoFormat = Qt::AutoText;
-    QVERIFY(pressOnBox([] { ErrorBox(QStringLiteral("<b>x</b>")); },
+    QVERIFY(pressOnBox([] { ErrorBox(nullptr, QStringLiteral("<b>x</b>")); },
                        [&](QMessageBox *box) { errorFormat = box->textFormat(); }, Qt::Key_Escape));
-    QVERIFY(pressOnBox([] { InfoBox(QStringLiteral("<b>x</b>")); },
+    QVERIFY(pressOnBox([] { InfoBox(nullptr, QStringLiteral("<b>x</b>")); },
                        [&](QMessageBox *box) { infoFormat = box->textFormat(); }, Qt::Key_Escape));
     QCOMPARE(errorFormat, Qt::PlainText);
     QCOMPARE(infoFormat, Qt::PlainText);
@@ -205,7 +277,7 @@ void TestBoxes::infoBoxCloses_data()
 void TestBoxes::infoBoxCloses()
 {
     QFETCH(int, key);
-    QVERIFY(pressOnBox([] { InfoBox(QStringLiteral("texto")); }, [](QMessageBox *) {},
+    QVERIFY(pressOnBox([] { InfoBox(nullptr, QStringLiteral("texto")); }, [](QMessageBox *) {},
                        Qt::Key(key)));
 }
 
@@ -220,7 +292,7 @@ void TestBoxes::infoBoxWrapsAtHalfTheScreenAndIsCentred()
     int labelWidth = 0, labelHeight = 0, neededHeight = 0, widthAfterRelayout = 0;
     QRect frame;
     bool wraps = false;
-    QVERIFY(pressOnBox([&] { InfoBox(text); },
+    QVERIFY(pressOnBox([&] { InfoBox(nullptr, text); },
                        [&](QMessageBox *box) {
                            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
                            QVERIFY(label);
@@ -249,7 +321,7 @@ void TestBoxes::infoBoxKeepsShortTextOnOneLine()
 {
     const QString text = QStringLiteral("Quadrivo 1.1 KT - editor de quadros");
     int labelHeight = 0, lineHeight = 0;
-    QVERIFY(pressOnBox([&] { InfoBox(text); },
+    QVERIFY(pressOnBox([&] { InfoBox(nullptr, text); },
                        [&](QMessageBox *box) {
                            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
                            QVERIFY(label);

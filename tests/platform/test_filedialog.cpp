@@ -1,4 +1,5 @@
 #include "platform/filedialog.h"
+#include "platform/settingsfolder.h"
 #include "support/modalwatcher.h"
 
 #include <QApplication>
@@ -9,7 +10,9 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
+#include <QWindow>
 
 using namespace quadrivo;
 using namespace testsupport;
@@ -86,6 +89,8 @@ private slots:
     void saveKeepsThePrefilledExtension();
     void saveOverAnExistingFileAsksNothing();
     void filterParts();
+    void dialogBelongsToItsOwner();
+    void settingsOfQtsDialogStayInThePrivateFolder();
 
 private:
     QString folder() const { return mDir.filePath(QStringLiteral("início")); }
@@ -93,6 +98,8 @@ private:
 
     QTemporaryDir mDir{QDir::tempPath() + QStringLiteral("/pasta ção XXXXXX")};
     QString mStartFolder;
+    // Qt's file dialog keeps its settings here, not in the user's folder.
+    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestFileDialog::initTestCase()
@@ -279,6 +286,75 @@ void TestFileDialog::filterParts()
                           QStringLiteral("*.Q3S"), QStringLiteral("*.Q2S"), QStringLiteral("*.Q1S")}));
     QCOMPARE(FileDialog::patterns(QStringLiteral("Collision (*.Q8C)|*.Q8C")),
              QStringList{QStringLiteral("*.Q8C")});
+}
+
+void TestFileDialog::dialogBelongsToItsOwner()
+{
+    QWidget frame;
+    frame.resize(400, 300);
+    auto *control = new QWidget(&frame);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+    QWidget *parent = nullptr;
+    QWindow *transientParent = nullptr;
+    Qt::WindowFlags flags;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        parent = shown->parentWidget();
+        transientParent = shown->windowHandle() ? shown->windowHandle()->transientParent() : nullptr;
+        flags = shown->windowFlags();
+        QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
+    });
+    timer.start();
+    FileDialog dialog(FileDialog::Save, layoutFilter, QStringLiteral(".Q8K"));
+    dialog.setInitialDir(folder());
+    QVERIFY(!dialog.execute(control));
+
+    QCOMPARE(parent, &frame);
+    QCOMPARE(transientParent, frame.windowHandle());
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+// Last: the folder made here takes Qt's settings away from the test's own for good.
+void TestFileDialog::settingsOfQtsDialogStayInThePrivateFolder()
+{
+    const QString qtProject = QStringLiteral("QtProject");
+    FileDialog dialog(FileDialog::Open, layoutFilter, QStringLiteral(".Q8K"));
+    dialog.setInitialDir(folder());
+    ModalWatcher watcher;
+
+    // Even a cancelled dialog writes Qt's settings: into the test's private folder.
+    watcher.planCancel();
+    QVERIFY(!dialog.execute(nullptr));
+    QVERIFY(QFileInfo::exists(mSettings.path() + QStringLiteral("/QtProject.conf")));
+
+    QString path;
+    {
+        PrivateSettingsFolder own;
+        path = own.path();
+        QVERIFY(path != mSettings.path());
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QSettings(QSettings::UserScope, qtProject).fileName().startsWith(path + u'/'));
+        QVERIFY(QSettings(QSettings::SystemScope, qtProject).fileName().startsWith(path + u'/'));
+        watcher.planCancel();
+        QVERIFY(!dialog.execute(nullptr));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/QtProject.conf")));
+    }
+    // Removed with its folder; what Qt would write afterwards goes nowhere.
+    QVERIFY(!QFileInfo::exists(path));
+    QSettings after(QSettings::UserScope, qtProject);
+    QVERIFY(after.fileName().startsWith(QStringLiteral("/dev/null/")));
+    after.setValue(QStringLiteral("x"), 1);
+    after.sync();
+    QCOMPARE(after.status(), QSettings::AccessError);
 }
 
 QTEST_MAIN(TestFileDialog)

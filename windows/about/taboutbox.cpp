@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
 #include "platform/placement.h"
+#include "windows/main/tprincipal.h"
 #include "windows/program.h"
 
 using namespace quadrivo;
@@ -78,7 +80,7 @@ TAboutBox::TAboutBox(Program &program, QWidget *parent)
 
 void TAboutBox::FormCreate()
 {
-    runHandler([&] {
+    runHandler(mProgram.Principal, [&] {
         Image1->loadFromFile(mProgram.programFolder + QStringLiteral("System/ABOUTFRM.BMP"));
     });
 }
@@ -109,6 +111,11 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
 
 void TAboutBox::showEvent(QShowEvent *event)
 {
+    // A window of its own that belongs to the frame: the window manager keeps it above the frame
+    // and gives it no minimise or maximise button. The X window is mapped after this event, so
+    // the owner is known when it appears.
+    if (mProgram.Principal && windowHandle())
+        windowHandle()->setTransientParent(mProgram.Principal->windowHandle());
     QDialog::showEvent(event);
     centreOnScreen(this);
     Button1->setFocus();

@@ -166,7 +166,7 @@ void TMDIChild::Timer1Timer()
     Timer1.stop();
     if (mProgram.state.CellsLoaded != 0)
         return;
-    runHandler([&] {
+    runHandler(window(), [&] {
         if (mProgram.state.LayoutSource == Fresh) {
             const QString folder = mProgram.Principal->tileSetFolder();
             const QString picture = tilePicturePath(folder, 0);
@@ -184,7 +184,7 @@ void TMDIChild::Timer1Timer()
 
 void TMDIChild::RSClick(int cell)
 {
-    runHandler([&] {
+    runHandler(window(), [&] {
         const int tile = mProgram.state.SelectedTile;
         const QString folder = mProgram.Principal->tileSetFolder();
         RS[cell - 1]->loadFromFile(tilePicturePath(folder, tile));
@@ -195,9 +195,9 @@ void TMDIChild::RSClick(int cell)
 
 void TMDIChild::SalvarComo1Click()
 {
-    runHandler([&] {
+    runHandler(window(), [&] {
         SaveDialog1.setInitialDir(mProgram.programFolder + QStringLiteral("Docs"));
-        if (!SaveDialog1.execute(this))
+        if (!SaveDialog1.execute(window()))
             return;
         QString error;
         check(mText.save(SaveDialog1.fileName(), &error), error);
@@ -222,7 +222,7 @@ QList<QImage> TMDIChild::cellImages() const
 
 void TMDIChild::ExportarBitmap1Click()
 {
-    runHandler([&] {
+    runHandler(window(), [&] {
         TmAvForm &work = *mProgram.mAvForm;
         work.RichEdit1.clear();
         QImage &canvas = work.canvas();
@@ -230,17 +230,17 @@ void TMDIChild::ExportarBitmap1Click()
         const int number = ++mProgram.state.ExportCount;
         const QString path = exportFileName(exportBase(windowTitle(), work.RichEdit1), number);
         saveBitmap(canvas, path);
-        InfoBox(QStringLiteral("Arquivo salvo como: ") + path);
+        InfoBox(window(), QStringLiteral("Arquivo salvo como: ") + path);
     });
 }
 
 void TMDIChild::DetectarColisoaPartirdePrDefinio1Click()
 {
-    runHandler([&] {
+    runHandler(window(), [&] {
         TmAvForm &work = *mProgram.mAvForm;
         work.RichEdit1.clear();
         OpenDialog1.setInitialDir(mProgram.programFolder + QStringLiteral("Collide/"));
-        if (!OpenDialog1.execute(this))
+        if (!OpenDialog1.execute(window()))
             return;
         appendCollisionText(work.RichEdit1, mText, folderOf(OpenDialog1.fileName()));
         const QString derived = derivedLayoutPath(mProgram.programFolder);

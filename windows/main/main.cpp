@@ -4,12 +4,15 @@
 #include <QTranslator>
 
 #include "core/paths.h"
+#include "platform/settingsfolder.h"
 #include "resources/icons.h"
 #include "windows/main/programstart.h"
 #include "windows/main/tprincipal.h"
 
 int main(int argc, char *argv[])
 {
+    // Made before the application object, so that it goes after it and every settings object.
+    const quadrivo::PrivateSettingsFolder settings;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quadrivo"));
     QApplication::setWindowIcon(quadrivo::programIcon());

@@ -437,7 +437,7 @@ bool TPrincipal::event(QEvent *event)
 
 void TPrincipal::FormCreate()
 {
-    runHandler([&] {
+    runHandler(this, [&] {
         const QString placeholder = mProgram.programFolder + QStringLiteral("System/0.bmp");
         for (ImageControl *slot : SL)
             slot->loadFromFile(placeholder);
@@ -450,7 +450,7 @@ void TPrincipal::FormCreate()
 
 void TPrincipal::Carregarde1Click()
 {
-    runHandler([&] {
+    runHandler(this, [&] {
         if (!OpenDialog1.execute(this))
             return;
         const QString folder = folderOf(OpenDialog1.fileName());
@@ -464,7 +464,7 @@ void TPrincipal::Carregarde1Click()
 
 void TPrincipal::SB1Change()
 {
-    runHandler([&] {
+    runHandler(this, [&] {
         if (CTPath->text() == notLoadedMarker())
             return;
         // The dialog's path, not CTPath: after a partial load the slots already show the new folder.
@@ -493,12 +493,13 @@ TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
     auto *child = new TMDIChild(mProgram);
     QMdiSubWindow *sub = ClientArea->addSubWindow(child, child->subWindowFlags());
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The sub-window's own menu binds Ctrl+F4 too, but only while the focus is inside it, and
-    // two live bindings of one key fire neither: the frame's binding is the one kept.
+    // The sub-window's own menu binds its Close to the platform's close keys (Ctrl+W on X11,
+    // Ctrl+F4 elsewhere), live while the focus is inside it. The layout window closes with
+    // Ctrl+F4 only, through the frame's binding (two live bindings of one key would fire
+    // neither), so no entry of that menu keeps a key.
     if (QMenu *systemMenu = sub->systemMenu())
         for (QAction *action : systemMenu->actions())
-            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
-                action->setShortcuts({});
+            action->setShortcuts({});
     child->setWindowTitle(name);
     sub->setWindowIcon(programIcon());
     child->fitSubWindow(sub);
@@ -510,7 +511,7 @@ TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
 
 void TPrincipal::FileNew1Execute()
 {
-    runHandler([&] {
+    runHandler(this, [&] {
         const QString name = QStringLiteral("NONAME") + QString::number(ClientArea->subWindowList().size() + 1);
         CreateMDIChild(name);
         mProgram.state.LayoutSource = Fresh;
@@ -519,7 +520,7 @@ void TPrincipal::FileNew1Execute()
 
 void TPrincipal::FileOpen1Execute()
 {
-    runHandler([&] {
+    runHandler(this, [&] {
         OpenDialog.setInitialDir(mProgram.programFolder + QStringLiteral("Docs"));
         if (OpenDialog.execute(this))
             CreateMDIChild(OpenDialog.fileName());

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/settingsfolder.h"
 #include "support/bmpfixtures.h"
 #include "windows/work/tmavform.h"
 
@@ -76,6 +77,10 @@ private slots:
     void derivingAgainReplacesTheFileOnly();
     void collisionCancelledChangesNothing();
     void collisionWithoutTempOpensNoWindow();
+
+private:
+    // Qt's file dialog keeps its settings here, not in the user's folder.
+    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestExportCollision::exportPaintsOverThePreviousCanvas()

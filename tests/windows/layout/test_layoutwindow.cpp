@@ -18,6 +18,7 @@
 
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
+#include "platform/settingsfolder.h"
 #include "resources/icons.h"
 
 using namespace layouttest;
@@ -60,6 +61,7 @@ private slots:
     void frameShowsTheActiveWindowsMenu();
     void frameShortcutsWhileALayoutWindowIsActive();
     void layoutMenuReachesTheFramesCommands();
+    void subWindowMenuKeepsNoKey();
 
     void novoFillsEveryCellWithTileZero();
     void freshFillWithoutTileZeroKeepsThePlaceholder();
@@ -79,6 +81,10 @@ private slots:
     void salvarComoFailure_data();
     void salvarComoFailure();
     void failedSaveKeepsTheOldFile();
+
+private:
+    // Qt's file dialog keeps its settings here, not in the user's folder.
+    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestLayoutWindow::windowGeometryAndCodeView()
@@ -267,6 +273,56 @@ void TestLayoutWindow::frameShortcutsWhileALayoutWindowIsActive()
     QTest::keyClick(s.principal().SB1, Qt::Key_F4, Qt::ControlModifier);
     QTRY_VERIFY(!last);
     QVERIFY(s.principal().layoutWindows().isEmpty());
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::subWindowMenuKeepsNoKey()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    s.principal().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.principal()));
+    QPointer<TMDIChild> w = s.novo();
+    QVERIFY(w);
+    QTRY_COMPARE(s.principal().activeLayoutWindow(), w.data());
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    QVERIFY(sub->systemMenu());
+
+    auto keysOfTheMenu = [sub] {
+        QStringList keys;
+        for (const QAction *action : sub->systemMenu()->actions())
+            for (const QKeySequence &key : action->shortcuts())
+                keys << action->text() + QStringLiteral(": ") + key.toString();
+        return keys;
+    };
+    QCOMPARE(keysOfTheMenu(), QStringList());
+    // The sub-window updates its menu when its state changes; no key comes back.
+    sub->showMaximized();
+    QCOMPARE(keysOfTheMenu(), QStringList());
+    sub->showMinimized();
+    QCOMPARE(keysOfTheMenu(), QStringList());
+    sub->showNormal();
+    QCOMPARE(keysOfTheMenu(), QStringList());
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(sub, &languageChange);
+    QCOMPARE(keysOfTheMenu(), QStringList());
+
+    // The platform's close keys (Ctrl+W here as on X11) leave the window open.
+    QTRY_COMPARE(s.principal().activeLayoutWindow(), w.data());
+    w->Memo1->setFocus();
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (key == QKeySequence(Qt::CTRL | Qt::Key_F4))
+            continue;
+        QTest::keySequence(w->Memo1, key);
+        QTest::qWait(50);
+        QVERIFY2(w, qPrintable(key.toString()));
+    }
+    QTest::keyClick(w->Memo1, Qt::Key_W, Qt::ControlModifier);
+    QTest::qWait(50);
+    QVERIFY(w);
+    QCOMPARE(s.principal().layoutWindows().size(), 1);
     QVERIFY(s.watcher().boxes().isEmpty());
 }
 

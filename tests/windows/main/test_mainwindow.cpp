@@ -18,6 +18,7 @@
 
 #include "core/programstate.h"
 #include "framedriver.h"
+#include "platform/settingsfolder.h"
 #include "support/bmpfixtures.h"
 #include "windows/layout/tmdichild.h"
 #include "windows/work/tmavform.h"
@@ -101,6 +102,8 @@ private:
     QString mStartFolder;
     std::unique_ptr<ModalWatcher> mWatcher;
     std::unique_ptr<ProgramFixture> mFixture;
+    // Qt's file dialog keeps its settings here, not in the user's folder.
+    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestMainWindow::initTestCase()

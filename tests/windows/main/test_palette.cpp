@@ -12,6 +12,7 @@
 #include "core/layouttext.h"
 #include "core/palette.h"
 #include "framedriver.h"
+#include "platform/settingsfolder.h"
 #include "windows/layout/tmdichild.h"
 
 using namespace quadrivo;
@@ -70,6 +71,8 @@ private:
     QString mStartFolder;
     std::unique_ptr<ProgramFixture> mFixture;
     std::unique_ptr<ModalWatcher> mWatcher;
+    // Qt's file dialog keeps its settings here, not in the user's folder.
+    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestPalette::initTestCase()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace quadrivo {
+
+// Qt's own file dialog keeps its last folder, history and side bar in a settings file in the
+// user's configuration folder ("QtProject.conf", organisation "QtProject"), written on every use
+// and read back at the next start. The program keeps nothing between runs: while this object
+// lives, every settings file Qt reads or writes (user and system scope) is looked for in a
+// private temporary folder of its own, removed with it. Make it before the application object,
+// so that it outlives every settings object.
+class PrivateSettingsFolder
+{
+public:
+    PrivateSettingsFolder();
+    ~PrivateSettingsFolder();
+
+    PrivateSettingsFolder(const PrivateSettingsFolder &) = delete;
+    PrivateSettingsFolder &operator=(const PrivateSettingsFolder &) = delete;
+
+    // The folder settings are redirected to.
+    const QString &path() const { return mPath; }
+
+private:
+    QTemporaryDir mDir;
+    QString mPath;
+};
+
+} // namespace quadrivo
