@@ -10,10 +10,11 @@ namespace quadrivo {
 // placeable WMF's bounding box and units per inch, at 96 pixels per inch. A WMF without the
 // placeable header states no size; it is drawn at the size the library gives at 96 pixels per inch.
 //
-// A metafile is a list of drawing commands with no background of its own: the areas it does not
-// paint stay transparent, so a picture box shows its own background there as it does behind an
-// icon's transparent pixels. The result is Format_ARGB32_Premultiplied, or Format_RGB32 when every
-// pixel is painted.
+// What the drawing does not paint is white, the page a metafile is drawn on, and the result is
+// Format_RGB32 like a bitmap. White rather than transparent because libwmf's raster device (used
+// for WMF, see metafile.cpp) starts from a white page, and both kinds should look alike.
+// EMF is converted to SVG by libemf2svg (EMF+ records ignored: writers put GDI records beside
+// them) and drawn with Qt's SVG renderer.
 //
 // The file is treated as hostile: the headers and every record's size are checked here before
 // the converting libraries see the bytes, counts and offsets inside the records are checked
