@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "platform/bmpdecoder.h"
 #include "platform/error.h"
+#include "platform/metafile.h"
 
 namespace quadrivo {
 
@@ -116,9 +117,9 @@ Picture loadPicture(const QString &path)
     case Kind::Icon:
         return Picture{displayable(decodeIcon(data))};
     case Kind::Metafile:
-        break;
+        return Picture{renderMetafile(data, lower == QLatin1String("emf"))};
     }
-    raise(QStringLiteral("Metafile pictures (.%1) cannot be shown on this system").arg(extension));
+    return Picture();
 }
 
 } // namespace quadrivo

@@ -16,11 +16,10 @@ struct Picture
 QString pictureExtension(const QString &path);
 
 // Loads a picture, the kind chosen by the file's extension regardless of case: "bmp" as a bitmap
-// (never sniffed from the content), "ico" as an icon; "emf"/"wmf" are metafiles, which this
-// system cannot render. Throws PlatformError with the messages the user sees:
+// (never sniffed from the content), "ico" as an icon, "emf"/"wmf" as metafiles (metafile.h).
+// Throws PlatformError with the messages the user sees:
 //   "Unknown picture file extension (.%s)", "Cannot open file "%s". %s",
-//   "Bitmap image is not valid", "Icon image is not valid",
-//   "Metafile pictures (.%s) cannot be shown on this system".
+//   "Bitmap image is not valid", "Icon image is not valid", "Metafile image is not valid".
 // A path without a folder is read from the current folder.
 Picture loadPicture(const QString &path);
 

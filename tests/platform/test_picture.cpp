@@ -191,10 +191,11 @@ void TestPicture::failures_data()
                                              << invalidBitmap;
     QTest::newRow("bitmap named .ico") << "bmp.ico" << int(Make::File) << valid
                                        << "Icon image is not valid";
-    QTest::newRow("metafile") << "desenho.wmf" << int(Make::File) << QByteArray("\xd7\xcd\xc6\x9a", 4)
-                              << "Metafile pictures (.wmf) cannot be shown on this system";
-    QTest::newRow("metafile as written") << "desenho.EMF" << int(Make::File) << QByteArray(" EMF")
-                                         << "Metafile pictures (.EMF) cannot be shown on this system";
+    QTest::newRow("metafile key only") << "desenho.wmf" << int(Make::File)
+                                       << QByteArray("\xd7\xcd\xc6\x9a", 4)
+                                       << "Metafile image is not valid";
+    QTest::newRow("metafile signature only") << "desenho.EMF" << int(Make::File) << QByteArray(" EMF")
+                                             << "Metafile image is not valid";
 }
 
 void TestPicture::failures()

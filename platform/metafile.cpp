@@ -1,0 +1,620 @@
+#include "platform/metafile.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/error.h"
+
+extern "C" {
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+}
+
+namespace quadrivo {
+
+namespace {
+
+constexpr qsizetype maxFileBytes = qsizetype(64) << 20;
+constexpr int maxSide = 4096;
+// The SVG text the EMF converter writes; far above what a 64 MiB metafile gives for its drawing.
+constexpr qsizetype maxSvgBytes = qsizetype(512) << 20;
+// Bitmaps inside records: the pixels a decoder may be asked to unpack.
+constexpr qint64 maxDibPixels = qint64(maxSide) * maxSide;
+
+[[noreturn]] void invalid()
+{
+    raise(QStringLiteral("Metafile image is not valid"));
+}
+
+void require(bool ok)
+{
+    if (!ok)
+        invalid();
+}
+
+// Little-endian fields of a byte range, every read checked against the range's end.
+class Bytes
+{
+public:
+    Bytes(const char *data, qint64 size) : mData(data), mSize(size) {}
+    qint64 size() const { return mSize; }
+    bool has(qint64 offset, qint64 count) const
+    {
+        return offset >= 0 && count >= 0 && offset <= mSize && count <= mSize - offset;
+    }
+    quint16 u16(qint64 offset) const
+    {
+        require(has(offset, 2));
+        return qFromLittleEndian<quint16>(mData + offset);
+    }
+    qint16 i16(qint64 offset) const { return qint16(u16(offset)); }
+    quint32 u32(qint64 offset) const
+    {
+        require(has(offset, 4));
+        return qFromLittleEndian<quint32>(mData + offset);
+    }
+    qint32 i32(qint64 offset) const { return qint32(u32(offset)); }
+    Bytes sub(qint64 offset, qint64 count) const
+    {
+        require(has(offset, count));
+        return Bytes(mData + offset, count);
+    }
+
+private:
+    const char *mData;
+    qint64 mSize;
+};
+
+// A picture size from a physical extent, refused when empty or beyond the cap.
+QSize pictureSize(double width, double height)
+{
+    require(std::isfinite(width) && std::isfinite(height));
+    const double w = std::round(width);
+    const double h = std::round(height);
+    require(w >= 1 && h >= 1 && w <= maxSide && h <= maxSide);
+    return QSize(int(w), int(h));
+}
+
+// A device-independent bitmap as both formats embed it: the information header (with its colour
+// table) and the pixel bits, which may be apart. Uncompressed bits must cover every row.
+void checkDib(const Bytes &info, const Bytes &bits)
+{
+    const quint32 headerSize = info.u32(0);
+    qint64 width, height, bitCount, compression = 0, coloursUsed = 0;
+    if (headerSize == 12) {   // BITMAPCOREHEADER
+        width = info.u16(4);
+        height = info.u16(6);
+        bitCount = info.u16(10);
+    } else {
+        require(headerSize >= 40 && headerSize <= quint32(info.size()));
+        width = info.i32(4);
+        height = info.i32(8);
+        bitCount = info.u16(14);
+        compression = info.u32(16);
+        coloursUsed = info.u32(32);
+    }
+    require(headerSize <= quint32(info.size()));
+    width = std::llabs(width);
+    height = std::llabs(height);
+    require(width > 0 && height > 0 && width <= 65536 && height <= 65536
+            && width * height <= maxDibPixels);
+    require(bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24
+            || bitCount == 32);
+    require(compression <= 5);   // RGB, RLE8, RLE4, BITFIELDS, JPEG, PNG
+    if (bitCount <= 8) {
+        const qint64 colours = coloursUsed ? coloursUsed : (qint64(1) << bitCount);
+        require(colours <= 256);
+        require(headerSize + colours * (headerSize == 12 ? 3 : 4) <= info.size());
+    }
+    if (compression == 0 || compression == 3) {
+        const qint64 stride = (width * bitCount + 31) / 32 * 4;
+        require(stride * height <= bits.size());
+    } else {
+        require(bits.size() > 0);
+    }
+}
+
+// A DIB given as offsets and sizes inside an EMF record; no bitmap when both sizes are zero.
+void checkEmfDib(const Bytes &record, qint64 at)
+{
+    const quint32 offBmi = record.u32(at);
+    const quint32 cbBmi = record.u32(at + 4);
+    const quint32 offBits = record.u32(at + 8);
+    const quint32 cbBits = record.u32(at + 12);
+    if (cbBmi == 0 && cbBits == 0)
+        return;
+    require(offBmi >= 8 && offBits >= 8);
+    checkDib(record.sub(offBmi, cbBmi), record.sub(offBits, cbBits));
+}
+
+// The smallest size of the EMF records whose fixed fields the converter reads; 0 for records
+// it skips or whose fields it does not read.
+quint32 emfMinimumSize(quint32 type)
+{
+    static const quint16 sizes[] = {
+        0,   88,  28,  28,  28,  28,  28,  32,  32,  16,    // 0-9
+        16,  16,  16,  16,  20,  20,  12,  12,  12,  12,    // 10-19
+        12,  12,  12,  32,  12,  12,  16,  16,  8,   24,    // 20-29
+        24,  24,  24,  8,   12,  32,  36,  12,  28,  24,    // 30-39
+        12,  28,  24,  24,  32,  40,  40,  40,  12,  16,    // 40-49
+        20,  16,  8,   24,  16,  40,  28,  12,  12,  8,     // 50-59
+        8,   8,   24,  24,  24,  8,   8,   12,  8,   0,     // 60-69
+        12,  32,  40,  28,  28,  16,  100, 108, 128, 140,   // 70-79
+        76,  80,  104, 76,  76,  28,  28,  28,  28,  28,    // 80-89
+        32,  32,  28,  32,  32,  52,  0,   0,   12,  0,     // 90-99
+        12,  12,  0,   0,   48,  0,   0,   0,   36,  0,     // 100-109
+        0,   0,   0,   0,   108, 12,  108, 0,   36,  0,     // 110-119
+    };
+    return type < sizeof sizes / sizeof sizes[0] ? sizes[type] : 0;
+}
+
+// Checks one EMF record's counts, offsets and object indexes against the record itself.
+void checkEmfRecord(const Bytes &r, quint32 type, quint32 handles)
+{
+    const qint64 size = r.size();
+    require(size >= emfMinimumSize(type));
+    auto fits = [&](qint64 end) { require(end >= 0 && end <= size); };
+    auto createdIndex = [&](qint64 at) {
+        const quint32 index = r.u32(at);
+        require(index >= 1 && index < handles);
+    };
+    auto usedIndex = [&](qint64 at) {
+        const quint32 index = r.u32(at);
+        require((index & 0x80000000u) || index < handles);
+    };
+    // Counts of the poly-polygon records: the polygons' point counts must add up within cpts.
+    auto polyCounts = [&](qint64 polys, qint64 points, qint64 pointSize) {
+        fits(32 + 4 * polys + pointSize * points);
+        qint64 total = 0;
+        for (qint64 i = 0; i < polys; ++i)
+            total += r.u32(32 + 4 * i);
+        require(total <= points);
+    };
+    switch (type) {
+    case 2: case 3: case 4: case 5: case 6:   // POLYBEZIER .. POLYLINETO
+        fits(28 + 8 * qint64(r.u32(24)));
+        break;
+    case 85: case 86: case 87: case 88: case 89:   // the 16-bit forms
+        fits(28 + 4 * qint64(r.u32(24)));
+        break;
+    case 7: case 8:   // POLYPOLYLINE, POLYPOLYGON
+        polyCounts(r.u32(24), r.u32(28), 8);
+        break;
+    case 90: case 91:
+        polyCounts(r.u32(24), r.u32(28), 4);
+        break;
+    case 56:   // POLYDRAW: points, then one type byte each
+        fits(28 + 9 * qint64(r.u32(24)));
+        break;
+    case 92:
+        fits(28 + 5 * qint64(r.u32(24)));
+        break;
+    case 83: case 84: {   // EXTTEXTOUTA, EXTTEXTOUTW
+        const qint64 chars = r.u32(44);
+        const quint32 options = r.u32(52);
+        const qint64 offString = r.u32(48);
+        const qint64 offDx = r.u32((options & 0x100) ? 56 : 72);   // ETO_NO_RECT drops the rect
+        if (chars > 0) {
+            require(offString >= 8 && offDx >= 8);
+            fits(offString + chars * (type == 84 ? 2 : 1));
+            fits(offDx + chars * 4 * ((options & 0x2000) ? 2 : 1));   // ETO_PDY: x and y
+        }
+        break;
+    }
+    case 108: {   // SMALLTEXTOUT
+        const qint64 chars = r.u32(16);
+        const quint32 options = r.u32(20);
+        fits(36 + ((options & 0x100) ? 0 : 16) + chars * ((options & 0x200) ? 1 : 2));
+        break;
+    }
+    case 70:   // COMMENT
+        fits(12 + qint64(r.u32(8)));
+        break;
+    case 49:   // CREATEPALETTE
+        createdIndex(8);
+        fits(16 + 4 * qint64(r.u16(14)));
+        break;
+    case 50:   // SETPALETTEENTRIES
+        usedIndex(8);
+        fits(20 + 4 * qint64(r.u32(16)));
+        break;
+    case 71: case 72: case 73: case 74: case 75: {   // regions
+        const qint64 at = type == 75 ? 8 : 24;
+        const qint64 data = type == 75 ? 16 : type == 72 ? 40 : type == 71 ? 32 : 28;
+        const qint64 cb = r.u32(at);
+        fits(data + cb);
+        if (cb > 0) {
+            require(cb >= 32);
+            require(32 + 16 * qint64(r.u32(data + 8)) <= cb);
+        }
+        if (type == 71 || type == 72)
+            usedIndex(28);
+        break;
+    }
+    case 118: {   // GRADIENTFILL
+        const qint64 vertices = r.u32(24);
+        const qint64 shapes = r.u32(28);
+        fits(36 + 16 * vertices + shapes * (r.u32(32) == 2 ? 12 : 8));
+        break;
+    }
+    case 76: case 77: case 114: case 116:   // BITBLT, STRETCHBLT, ALPHABLEND, TRANSPARENTBLT
+        checkEmfDib(r, 84);
+        break;
+    case 78:   // MASKBLT
+        checkEmfDib(r, 84);
+        checkEmfDib(r, 112);
+        break;
+    case 79:   // PLGBLT
+        checkEmfDib(r, 96);
+        checkEmfDib(r, 124);
+        break;
+    case 80: case 81:   // SETDIBITSTODEVICE, STRETCHDIBITS
+        checkEmfDib(r, 48);
+        break;
+    case 93: case 94:   // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
+        createdIndex(8);
+        checkEmfDib(r, 16);
+        break;
+    case 95:   // EXTCREATEPEN
+        createdIndex(8);
+        checkEmfDib(r, 12);
+        fits(52 + 4 * qint64(r.u32(48)));
+        break;
+    case 38: case 39: case 82:   // CREATEPEN, CREATEBRUSHINDIRECT, EXTCREATEFONTINDIRECTW
+        createdIndex(8);
+        break;
+    case 37: case 40: case 48:   // SELECTOBJECT, DELETEOBJECT, SELECTPALETTE
+        usedIndex(8);
+        break;
+    default:
+        break;
+    }
+}
+
+struct CheckedEmf
+{
+    QByteArray bytes;   // the records up to and including EMR_EOF, header description blanked
+    QSize size;
+    QRectF view;        // the frame in the converter's SVG coordinates
+};
+
+CheckedEmf checkEmf(const QByteArray &file)
+{
+    const Bytes all(file.constData(), file.size());
+    require(all.has(0, 88));
+    require(all.u32(0) == 1);   // EMR_HEADER
+    const quint32 headerSize = all.u32(4);
+    require(all.u32(40) == 0x464D4520);   // " EMF"
+    const quint32 nBytes = all.u32(48);
+    require(headerSize >= 88 && headerSize % 4 == 0 && nBytes >= headerSize
+            && nBytes <= quint64(file.size()));
+    const quint32 handles = all.u16(56);
+    require(all.i32(72) > 0 && all.i32(76) > 0 && all.i32(80) > 0 && all.i32(84) > 0);
+
+    // The converter draws in the reference device's pixels, from rclBounds' corner, so the bounds
+    // must not be empty. The picture shows rclFrame, turned into those pixels through the device's
+    // size in millimetres (micrometres where the header has them); rclBounds when the frame is
+    // empty. Both rectangles include their right and bottom edges.
+    const qint64 boundsLeft = all.i32(8);
+    const qint64 boundsTop = all.i32(12);
+    const qint64 boundsW = qint64(all.i32(16)) - boundsLeft + 1;
+    const qint64 boundsH = qint64(all.i32(20)) - boundsTop + 1;
+    require(boundsW > 1 && boundsH > 1);
+    const qint64 frameW = qint64(all.i32(32)) - all.i32(24);
+    const qint64 frameH = qint64(all.i32(36)) - all.i32(28);
+    QSize size;
+    QRectF view;
+    if (frameW > 0 && frameH > 0) {
+        size = pictureSize(frameW * 96.0 / 2540.0, frameH * 96.0 / 2540.0);
+        double pxPerMmX = double(all.i32(72)) / all.i32(80);
+        double pxPerMmY = double(all.i32(76)) / all.i32(84);
+        if (headerSize >= 108 && all.i32(100) > 0 && all.i32(104) > 0) {
+            pxPerMmX = all.i32(72) * 1000.0 / all.i32(100);
+            pxPerMmY = all.i32(76) * 1000.0 / all.i32(104);
+        }
+        view = QRectF(all.i32(24) / 100.0 * pxPerMmX - boundsLeft,
+                      all.i32(28) / 100.0 * pxPerMmY - boundsTop, frameW / 100.0 * pxPerMmX,
+                      frameH / 100.0 * pxPerMmY);
+    } else {
+        size = pictureSize(double(boundsW), double(boundsH));
+        view = QRectF(0, 0, double(boundsW), double(boundsH));
+    }
+    require(std::isfinite(view.x()) && std::isfinite(view.y()) && view.width() > 0
+            && view.height() > 0 && std::isfinite(view.width()) && std::isfinite(view.height()));
+
+    qint64 offset = 0;
+    for (bool first = true;; first = false) {
+        require(offset + 8 <= nBytes);
+        const quint32 type = all.u32(offset);
+        const quint32 recordSize = all.u32(offset + 4);
+        require(recordSize >= 8 && recordSize % 4 == 0 && recordSize <= nBytes - offset);
+        require(first == (type == 1));   // one header, and first
+        if (!first)
+            checkEmfRecord(all.sub(offset, recordSize), type, handles);
+        offset += recordSize;
+        if (type == 14)   // EMR_EOF
+            break;
+    }
+
+    CheckedEmf checked{file.left(qsizetype(offset)), size, view};
+    // The description is not drawn; blanking it keeps the converter from reading its strings.
+    qToLittleEndian<quint32>(0, checked.bytes.data() + 60);   // nDescription
+    qToLittleEndian<quint32>(0, checked.bytes.data() + 64);   // offDescription
+    return checked;
+}
+
+QByteArray emfToSvg(QByteArray &emf)
+{
+    generatorOptions options = {};
+    options.nameSpace = nullptr;
+    options.verbose = false;
+    options.emfplus = false;   // the GDI records only: writers put a GDI copy beside EMF+ ones
+    options.svgDelimiter = true;
+    char *out = nullptr;
+    size_t outLength = 0;
+    const int ok = emf2svg(emf.data(), size_t(emf.size()), &out, &outLength, &options);
+    QByteArray svg;
+    if (out) {
+        if (ok && outLength > 0 && outLength <= size_t(maxSvgBytes))
+            svg = QByteArray(out, qsizetype(outLength));
+        std::free(out);
+    }
+    require(!svg.isEmpty());
+    return svg;
+}
+
+// WMF functions with their smallest parameter count in 16-bit words, for the records whose
+// fixed parameters the player reads.
+int wmfMinimumParams(quint16 function)
+{
+    switch (function) {
+    case 0x0102: case 0x0103: case 0x0104: case 0x0105: case 0x0106: case 0x0107:
+    case 0x0108: case 0x012A: case 0x012B: case 0x012C: case 0x012D: case 0x012E:
+    case 0x0127: case 0x0139: case 0x01F0: case 0x0234:
+        return 1;
+    case 0x0201: case 0x0209: case 0x020A: case 0x020B: case 0x020C: case 0x020D:
+    case 0x020E: case 0x020F: case 0x0211: case 0x0213: case 0x0214: case 0x0220:
+    case 0x0228: case 0x0231: case 0x0149: case 0x00F7: case 0x0037: case 0x0142:
+        return 2;
+    case 0x02FC: case 0x0410: case 0x0412: case 0x0415: case 0x0416: case 0x0418:
+    case 0x0419: case 0x041B: case 0x041F: case 0x0429: case 0x0436:
+        return 4;
+    case 0x02FA: case 0x0548:
+        return 5;
+    case 0x061C: case 0x061D:
+        return 6;
+    case 0x0817: case 0x081A: case 0x0830:
+        return 8;
+    case 0x02FB:
+        return 9;
+    case 0x06FF:   // CREATEREGION: the region header
+        return 11;
+    default:
+        return 0;
+    }
+}
+
+// A DIB that fills the rest of a WMF record from the given byte.
+void checkWmfDib(const Bytes &params, qint64 at)
+{
+    const Bytes dib = params.sub(at, params.size() - at);
+    const quint32 headerSize = dib.u32(0);
+    qint64 colours = 0;
+    if (headerSize == 12) {
+        const int bits = dib.u16(10);
+        colours = bits <= 8 ? 3 * (qint64(1) << bits) : 0;
+    } else if (headerSize >= 40) {
+        const int bits = dib.u16(14);
+        const qint64 used = dib.u32(32);
+        colours = 4 * (bits <= 8 ? (used ? used : qint64(1) << bits) : 0);
+        if (dib.u32(16) == 3 && headerSize == 40)   // BITFIELDS masks after the header
+            colours += 12;
+    }
+    require(headerSize > 0 && headerSize + colours <= dib.size());
+    checkDib(dib, dib.sub(headerSize + colours, dib.size() - headerSize - colours));
+}
+
+void checkWmfRecord(const Bytes &p, quint16 function, quint16 objects)
+{
+    const qint64 words = p.size() / 2;
+    require(words >= wmfMinimumParams(function));
+    auto fits = [&](qint64 needed) { require(needed >= 0 && needed <= words); };
+    switch (function) {
+    case 0x0324: case 0x0325:   // POLYGON, POLYLINE
+        fits(1 + 2 * qint64(p.u16(0)));
+        break;
+    case 0x0538: {   // POLYPOLYGON
+        const qint64 polys = p.u16(0);
+        fits(1 + polys);
+        qint64 points = 0;
+        for (qint64 i = 0; i < polys; ++i)
+            points += p.u16(2 + 2 * i);
+        fits(1 + polys + 2 * points);
+        break;
+    }
+    case 0x0521: {   // TEXTOUT: length, string, y, x
+        const qint64 length = p.u16(0);
+        fits(1 + (length + 1) / 2 + 2);
+        break;
+    }
+    case 0x0A32: {   // EXTTEXTOUT: y, x, length, options, [rect], string, [dx]
+        fits(4);
+        const qint64 length = p.u16(4);
+        const quint16 options = p.u16(6);
+        fits(4 + ((options & 0x0006) ? 4 : 0) + (length + 1) / 2);
+        break;
+    }
+    case 0x0940:   // DIBBITBLT: raster operation, source and destination, then the DIB
+        if (words > 9)
+            checkWmfDib(p, 16);
+        break;
+    case 0x0B41:   // DIBSTRETCHBLT
+        if (words > 11)
+            checkWmfDib(p, 20);
+        break;
+    case 0x0F43:   // STRETCHDIB
+        fits(11);
+        checkWmfDib(p, 22);
+        break;
+    case 0x0D33:   // SETDIBTODEV
+        fits(9);
+        checkWmfDib(p, 18);
+        break;
+    case 0x0142:   // DIBCREATEPATTERNBRUSH
+        fits(2);
+        if (p.u16(0) != 3)   // BS_PATTERN carries an old-style bitmap the player skips
+            checkWmfDib(p, 4);
+        break;
+    case 0x00F7: case 0x0037: case 0x0436:   // CREATEPALETTE, SETPALENTRIES, ANIMATEPALETTE
+        fits(2 + 2 * qint64(p.u16(2)));
+        break;
+    case 0x012D: case 0x01F0: case 0x0234: case 0x012C:   // select, delete, select palette, clip
+        require(p.u16(0) < objects);
+        break;
+    default:
+        break;
+    }
+}
+
+struct CheckedWmf
+{
+    QByteArray bytes;   // the metafile up to and including META_EOF, its header's sizes made true
+    QSize size;         // empty without the placeable header
+};
+
+CheckedWmf checkWmf(const QByteArray &file)
+{
+    const Bytes all(file.constData(), file.size());
+    qint64 header = 0;
+    QSize size;
+    require(all.has(0, 18));
+    if (all.u32(0) == 0x9AC6CDD7u) {
+        require(all.has(0, 22 + 18));
+        const qint64 width = std::abs(qint64(all.i16(10)) - all.i16(6));
+        const qint64 height = std::abs(qint64(all.i16(12)) - all.i16(8));
+        const quint16 inch = all.u16(14);
+        require(width > 0 && height > 0 && inch > 0);
+        size = pictureSize(width * 96.0 / inch, height * 96.0 / inch);
+        header = 22;
+    }
+    const quint16 kind = all.u16(header);
+    require((kind == 1 || kind == 2) && all.u16(header + 2) == 9);
+    const quint16 version = all.u16(header + 4);
+    require(version == 0x0100 || version == 0x0300);
+    const quint16 objects = all.u16(header + 10);
+
+    qint64 offset = header + 18;
+    quint32 largest = 0;
+    for (;;) {
+        require(all.has(offset, 6));
+        const quint32 words = all.u32(offset);
+        const quint16 function = all.u16(offset + 4);
+        require(words >= 3 && qint64(words) * 2 <= all.size() - offset);
+        checkWmfRecord(all.sub(offset + 6, qint64(words) * 2 - 6), function, objects);
+        largest = std::max(largest, words);
+        offset += qint64(words) * 2;
+        if (function == 0)   // META_EOF
+            break;
+    }
+
+    CheckedWmf checked{file.left(qsizetype(offset)), size};
+    // The player sizes its record buffer from the header; make it what the records need.
+    char *h = checked.bytes.data() + header;
+    const quint32 totalWords = quint32((offset - header) / 2);
+    qToLittleEndian<quint16>(quint16(totalWords & 0xFFFF), h + 6);
+    qToLittleEndian<quint16>(quint16(totalWords >> 16), h + 8);
+    qToLittleEndian<quint32>(largest, h + 12);
+    return checked;
+}
+
+// Releases the player and everything it allocated (the raster too), also when a check throws.
+struct WmfApi
+{
+    wmfAPI *api = nullptr;
+    ~WmfApi()
+    {
+        if (api)
+            wmf_api_destroy(api);
+    }
+};
+
+// libwmf's own raster device draws the records into a true-colour image, white where they do
+// not paint. (Its SVG device is not used: it rounds every colour to the nearest named SVG
+// colour and maps the drawing's extent, not the file's frame, onto the picture.)
+QImage renderWmf(QByteArray &wmf, QSize size)
+{
+    wmfAPI_Options options = {};
+    options.function = wmf_gd_function;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR
+                                | WMF_OPT_NO_DEBUG;
+    WmfApi player;
+    require(wmf_api_create(&player.api, flags, &options) == wmf_E_None);
+    wmfAPI *api = player.api;
+    require(wmf_mem_open(api, reinterpret_cast<unsigned char *>(wmf.data()), long(wmf.size()))
+            == wmf_E_None);
+    wmfD_Rect bbox = {};
+    require(wmf_scan(api, 0, &bbox) == wmf_E_None);
+    if (size.isEmpty()) {
+        // No placeable header: the picture is the drawing's own extent.
+        unsigned int w = 0, h = 0;
+        require(wmf_display_size(api, &w, &h, 96, 96) == wmf_E_None);
+        size = pictureSize(w, h);
+    } else {
+        // The player's device units are points, from the placeable box's corner: the frame.
+        bbox.TL = {0, 0};
+        bbox.BR = {float(size.width() * 0.75), float(size.height() * 0.75)};
+    }
+    wmf_gd_t *gd = WMF_GD_GetData(api);
+    gd->type = wmf_gd_image;
+    gd->width = unsigned(size.width());
+    gd->height = unsigned(size.height());
+    gd->bbox = bbox;
+    require(wmf_play(api, 0, &bbox) == wmf_E_None && gd->gd_image);
+    const int *pixels = wmf_gd_image_pixels(gd->gd_image);
+    require(pixels);
+
+    QImage image(size, QImage::Format_RGB32);
+    require(!image.isNull());
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const int *row = pixels + qsizetype(y) * size.width();
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = QRgb(row[x]) | 0xFF000000u;   // the raster's 7-bit alpha is always opaque here
+    }
+    return image;
+}
+
+QImage renderSvg(const QByteArray &svg, QSize size, const QRectF &view)
+{
+    QSvgRenderer renderer;
+    require(renderer.load(svg) && renderer.isValid());
+    renderer.setViewBox(view);
+    QImage image(size, QImage::Format_RGB32);
+    require(!image.isNull());
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+} // namespace
+
+QImage renderMetafile(const QByteArray &fileBytes, bool enhanced)
+{
+    require(fileBytes.size() <= maxFileBytes);
+    if (enhanced) {
+        CheckedEmf emf = checkEmf(fileBytes);
+        return renderSvg(emfToSvg(emf.bytes), emf.size, emf.view);
+    }
+    CheckedWmf wmf = checkWmf(fileBytes);
+    return renderWmf(wmf.bytes, wmf.size);
+}
+
+} // namespace quadrivo

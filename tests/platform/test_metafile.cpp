@@ -1,0 +1,388 @@
+#include "platform/error.h"
+#include "platform/metafile.h"
+#include "platform/picture.h"
+#include "support/metafilefixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace quadrivo;
+using namespace testsupport;
+
+namespace {
+
+const QString invalidMessage = QStringLiteral("Metafile image is not valid");
+
+// The message of the failure, or an empty string when the picture loaded.
+QString loadError(const QString &path, Picture *out = nullptr)
+{
+    try {
+        const Picture p = loadPicture(path);
+        if (out)
+            *out = p;
+        return QString();
+    } catch (const PlatformError &e) {
+        return e.message();
+    }
+}
+
+QString renderError(const QByteArray &bytes, bool enhanced, QImage *out = nullptr)
+{
+    try {
+        const QImage image = renderMetafile(bytes, enhanced);
+        if (out)
+            *out = image;
+        return QString();
+    } catch (const PlatformError &e) {
+        return e.message();
+    }
+}
+
+QByteArray drawing(bool enhanced, const MetafileDrawing &d)
+{
+    return enhanced ? emfDrawing(d) : wmfDrawing(d);
+}
+
+// Not a named colour, so a converter that rounds colours to names shows.
+const MetafileDrawing sample{QSize(40, 30), QRect(10, 5, 20, 15), QColor(18, 52, 86), QPoint()};
+
+QByteArray with32(QByteArray bytes, int offset, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+    return bytes;
+}
+
+QByteArray with16(QByteArray bytes, int offset, quint16 value, bool checksum = true)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+    if (checksum && offset < wmfoffsets::checksum)
+        fixWmfChecksum(bytes);
+    return bytes;
+}
+
+// The offset of the first record of that EMF type, or of that WMF function.
+int emfRecordAt(const QByteArray &emf, quint32 type)
+{
+    for (int at = 0; at + 8 <= emf.size();) {
+        if (qFromLittleEndian<quint32>(emf.constData() + at) == type)
+            return at;
+        at += int(qFromLittleEndian<quint32>(emf.constData() + at + 4));
+    }
+    return -1;
+}
+
+int wmfRecordAt(const QByteArray &wmf, quint16 function)
+{
+    for (int at = 22 + 18; at + 6 <= wmf.size();) {
+        if (qFromLittleEndian<quint16>(wmf.constData() + at + 4) == function)
+            return at;
+        at += 2 * int(qFromLittleEndian<quint32>(wmf.constData() + at));
+    }
+    return -1;
+}
+
+// An EMF polygon record whose point count claims more points than the record holds, put in
+// before EMR_EOF.
+QByteArray emfWithOverlongPolygon()
+{
+    QByteArray emf = emfDrawing(sample);
+    const int eof = emfRecordAt(emf, 14);
+    QByteArray polygon;
+    const quint32 fields[] = {3 /* EMR_POLYGON */, 44, 0, 0, 10, 10, 1000000, 0, 0, 10, 10};
+    for (quint32 f : fields) {
+        char b[4];
+        qToLittleEndian(f, b);
+        polygon.append(b, 4);
+    }
+    emf.insert(eof, polygon);
+    return with32(emf, emfoffsets::nBytes, quint32(emf.size()));
+}
+
+// A WMF polygon with a point count far beyond its record, put in before META_EOF.
+QByteArray wmfWithOverlongPolygon()
+{
+    QByteArray wmf = wmfDrawing(sample);
+    const int eof = wmfRecordAt(wmf, 0);
+    QByteArray polygon;
+    const quint16 words[] = {8, 0, 0x0324, 30000, 1, 1, 5, 5};   // size 8 words, count 30000
+    for (quint16 w : words) {
+        char b[2];
+        qToLittleEndian(w, b);
+        polygon.append(b, 2);
+    }
+    wmf.insert(eof, polygon);
+    return wmf;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1
+           && qAbs(qBlue(a) - qBlue(b)) <= 1 && qAbs(qAlpha(a) - qAlpha(b)) <= 1;
+}
+
+} // namespace
+
+class TestMetafile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void drawsAtNaturalSize_data();
+    void drawsAtNaturalSize();
+    void wmfWithoutPlaceableHeader();
+    void invalidFiles_data();
+    void invalidFiles();
+    void everyShorterCopyIsRefused_data();
+    void everyShorterCopyIsRefused();
+    void damagedBytesNeverCrash_data();
+    void damagedBytesNeverCrash();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+    QTemporaryDir mDir;
+};
+
+void TestMetafile::initTestCase()
+{
+    QVERIFY(mDir.isValid());
+}
+
+QString TestMetafile::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = mDir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    return path;
+}
+
+void TestMetafile::drawsAtNaturalSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QColor>("colour");
+
+    const MetafileDrawing tall{QSize(17, 64), QRect(2, 40, 12, 20), QColor(201, 31, 61), QPoint()};
+    // The picture's corner away from the logical origin: the frame, not 0, is the top-left.
+    const MetafileDrawing moved{QSize(30, 20), QRect(5, 5, 10, 10), QColor(0, 200, 100),
+                                QPoint(300, 150)};
+    QTest::newRow("emf") << "desenho.emf" << emfDrawing(sample) << sample.pixels << sample.rect
+                         << sample.colour;
+    QTest::newRow("emf, extension in capitals") << "DESENHO.EMF" << emfDrawing(sample)
+                                                << sample.pixels << sample.rect << sample.colour;
+    QTest::newRow("emf, tall") << "alto.emf" << emfDrawing(tall) << tall.pixels << tall.rect
+                               << tall.colour;
+    QTest::newRow("emf, frame away from the origin") << "longe.emf" << emfDrawing(moved)
+                                                     << moved.pixels << moved.rect << moved.colour;
+    QTest::newRow("wmf") << "desenho.wmf" << wmfDrawing(sample) << sample.pixels << sample.rect
+                         << sample.colour;
+    QTest::newRow("wmf, extension in mixed case") << "desenho.Wmf" << wmfDrawing(sample)
+                                                  << sample.pixels << sample.rect << sample.colour;
+    QTest::newRow("wmf, tall") << "alto.wmf" << wmfDrawing(tall) << tall.pixels << tall.rect
+                               << tall.colour;
+    QTest::newRow("wmf, box away from the origin") << "longe.wmf" << wmfDrawing(moved)
+                                                   << moved.pixels << moved.rect << moved.colour;
+
+    const MetafileDrawing widest{QSize(4096, 8), QRect(4000, 2, 20, 4), QColor(90, 10, 130), QPoint()};
+    QTest::newRow("emf, 4096 pixels wide") << "largo.emf" << emfDrawing(widest) << widest.pixels
+                                           << widest.rect << widest.colour;
+    QTest::newRow("wmf, 4096 pixels wide") << "largo.wmf" << wmfDrawing(widest) << widest.pixels
+                                           << widest.rect << widest.colour;
+
+    // 48 units per inch: the same box is twice as large at 96 pixels per inch.
+    QByteArray halfInch = with16(wmfDrawing(sample), wmfoffsets::inch, 48);
+    QTest::newRow("wmf, 48 units per inch")
+        << "meio.wmf" << halfInch << sample.pixels * 2
+        << QRect(sample.rect.topLeft() * 2, sample.rect.size() * 2) << sample.colour;
+}
+
+void TestMetafile::drawsAtNaturalSize()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QRect, rect);
+    QFETCH(QColor, colour);
+
+    Picture picture;
+    QCOMPARE(loadError(write(name, bytes), &picture), QString());
+    const QImage &image = picture.image;
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+
+    // A pixel of anti-aliasing is allowed at the rectangle's edges.
+    const QRect inside = rect.adjusted(1, 1, -1, -1);
+    const QRect outside = rect.adjusted(-1, -1, 1, 1);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (inside.contains(x, y) && !near(pixel, colour.rgb()))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) inside is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+            // What the drawing leaves unpainted is white.
+            if (!outside.contains(x, y) && pixel != qRgb(255, 255, 255))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) outside is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+        }
+    }
+}
+
+void TestMetafile::wmfWithoutPlaceableHeader()
+{
+    // Without the placeable header the file states no size; the drawing still comes out, the
+    // rectangle's colour in the middle of the picture.
+    const MetafileDrawing d{QSize(40, 40), QRect(10, 10, 20, 20), QColor(250, 200, 1), QPoint()};
+    Picture picture;
+    QCOMPARE(loadError(write(QStringLiteral("sem cabeçalho.wmf"), wmfDrawing(d, false)), &picture),
+             QString());
+    const QImage &image = picture.image;
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() <= 4096 && image.height() <= 4096);
+    QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), d.colour.rgb());
+}
+
+void TestMetafile::invalidFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray emf = emfDrawing(sample);
+    const QByteArray wmf = wmfDrawing(sample);
+    const QByteArray text("This is not a metafile at all, only some text.\n");
+    QByteArray noise;
+    quint32 seed = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.append(char(seed >> 24));
+    }
+
+    QTest::newRow("emf: text") << "texto.emf" << text;
+    QTest::newRow("emf: noise") << "ruído.emf" << noise;
+    QTest::newRow("emf: a bitmap") << "bitmap.emf" << QByteArray("BM").append(100, '\0');
+    QTest::newRow("emf: header cut short") << "curto.emf" << emf.left(60);
+    QTest::newRow("emf: EOF missing") << "sem fim.emf" << emf.left(emf.size() - 20);
+    QTest::newRow("emf: nBytes beyond the file")
+        << "nbytes.emf" << with32(emf, emfoffsets::nBytes, quint32(emf.size() + 4));
+    QTest::newRow("emf: wrong signature") << "assinatura.emf"
+                                          << with32(emf, emfoffsets::signature, 0x464D4521);
+    QTest::newRow("emf: not starting with the header") << "tipo.emf" << with32(emf, 0, 2);
+    QTest::newRow("emf: header size past the file") << "tamanho.emf" << with32(emf, 4, 0x7FFFFFF0);
+    {
+        QByteArray empty = with32(emf, emfoffsets::frameRight, 0);
+        empty = with32(empty, emfoffsets::boundsRight, 0);
+        QTest::newRow("emf: zero-size frame and bounds") << "vazio.emf" << empty;
+    }
+    QTest::newRow("emf: zero-width bounds") << "limites.emf" << with32(emf, emfoffsets::boundsRight, 0);
+    QTest::newRow("emf: huge frame")
+        << "enorme.emf" << with32(emf, emfoffsets::frameRight, 100000 * 2540 / 96);
+    QTest::newRow("emf: frame just over 4096 pixels")
+        << "4097.emf" << with32(emf, emfoffsets::frameBottom, 4097 * 2540 / 96 + 1);
+    {
+        const int rect = emfRecordAt(emf, 43);
+        QTest::newRow("emf: record of size zero") << "zero.emf" << with32(emf, rect + 4, 0);
+        QTest::newRow("emf: record size not a multiple of 4") << "impar.emf"
+                                                              << with32(emf, rect + 4, 22);
+        QTest::newRow("emf: record shorter than its fields") << "campos.emf"
+                                                             << with32(emf, rect + 4, 16);
+        QTest::newRow("emf: a second header") << "dois.emf" << with32(emf, rect, 1);
+    }
+    QTest::newRow("emf: polygon count beyond its record") << "polígono.emf"
+                                                          << emfWithOverlongPolygon();
+    QTest::newRow("emf: object index beyond the handles")
+        << "objeto.emf" << with32(emf, emfRecordAt(emf, 37) + 8, 7);
+
+    QTest::newRow("wmf: text") << "texto.wmf" << text;
+    QTest::newRow("wmf: noise") << "ruído.wmf" << noise;
+    QTest::newRow("wmf: placeable key only") << "chave.wmf" << wmf.left(4);
+    QTest::newRow("wmf: placeable header only") << "só.wmf" << wmf.left(22);
+    QTest::newRow("wmf: EOF missing") << "sem fim.wmf" << wmf.left(wmf.size() - 6);
+    QTest::newRow("wmf: wrong placeable key") << "chave errada.wmf"
+                                              << with32(wmf, wmfoffsets::key, 0x9AC6CDD8);
+    QTest::newRow("wmf: header type 3") << "tipo.wmf" << with16(wmf, wmfoffsets::headerType, 3);
+    QTest::newRow("wmf: header size not 9") << "cabeçalho.wmf"
+                                            << with16(wmf, wmfoffsets::headerSize, 12);
+    {
+        QByteArray empty = with16(wmf, wmfoffsets::right, 0);
+        QTest::newRow("wmf: zero-width box") << "vazio.wmf" << empty;
+        QTest::newRow("wmf: zero-size box") << "nada.wmf" << with16(empty, wmfoffsets::bottom, 0);
+    }
+    QTest::newRow("wmf: zero units per inch") << "polegada.wmf" << with16(wmf, wmfoffsets::inch, 0);
+    QTest::newRow("wmf: huge box") << "enorme.wmf"
+                                   << with16(with16(wmf, wmfoffsets::right, 30000),
+                                             wmfoffsets::inch, 1);
+    QTest::newRow("wmf: box just over 4096 pixels")
+        << "4097.wmf" << with16(wmf, wmfoffsets::right, 4097);
+    {
+        const int rect = wmfRecordAt(wmf, 0x041B);
+        QTest::newRow("wmf: record of size zero") << "zero.wmf" << with32(wmf, rect, 0);
+        QTest::newRow("wmf: record past the end") << "longo.wmf" << with32(wmf, rect, 1000);
+        QTest::newRow("wmf: rectangle without its corners") << "campos.wmf" << with32(wmf, rect, 5);
+    }
+    QTest::newRow("wmf: polygon count beyond its record") << "polígono.wmf"
+                                                          << wmfWithOverlongPolygon();
+    QTest::newRow("wmf: object index beyond the table")
+        << "objeto.wmf" << with16(wmf, wmfRecordAt(wmf, 0x012D) + 6, 9, false);
+}
+
+void TestMetafile::invalidFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(loadError(write(name, bytes)), invalidMessage);
+}
+
+void TestMetafile::everyShorterCopyIsRefused_data()
+{
+    QTest::addColumn<bool>("enhanced");
+    QTest::newRow("emf") << true;
+    QTest::newRow("wmf") << false;
+}
+
+void TestMetafile::everyShorterCopyIsRefused()
+{
+    // Both formats end in an end record, so every cut copy lacks it.
+    QFETCH(bool, enhanced);
+    const QByteArray bytes = drawing(enhanced, sample);
+    for (int length = 1; length < bytes.size(); ++length)
+        QCOMPARE(renderError(bytes.left(length), enhanced), invalidMessage);
+}
+
+void TestMetafile::damagedBytesNeverCrash_data()
+{
+    QTest::addColumn<bool>("enhanced");
+    QTest::addColumn<char>("value");
+    QTest::newRow("emf, bytes set to 0xFF") << true << char(0xFF);
+    QTest::newRow("emf, bytes set to 0x80") << true << char(0x80);
+    QTest::newRow("emf, bytes set to 0") << true << char(0);
+    QTest::newRow("wmf, bytes set to 0xFF") << false << char(0xFF);
+    QTest::newRow("wmf, bytes set to 0x80") << false << char(0x80);
+    QTest::newRow("wmf, bytes set to 0") << false << char(0);
+}
+
+void TestMetafile::damagedBytesNeverCrash()
+{
+    // Each byte in turn replaced: the file either still draws within the cap or is refused with
+    // the message, and never takes the program down.
+    QFETCH(bool, enhanced);
+    QFETCH(char, value);
+    const QByteArray bytes = drawing(enhanced, sample);
+    for (int i = 0; i < bytes.size(); ++i) {
+        QByteArray damaged = bytes;
+        damaged[i] = value;
+        QImage image;
+        const QString error = renderError(damaged, enhanced, &image);
+        if (error.isEmpty()) {
+            QVERIFY(!image.isNull());
+            QVERIFY(image.width() <= 4096 && image.height() <= 4096);
+        } else {
+            QCOMPARE(error, invalidMessage);
+        }
+    }
+}
+
+QTEST_MAIN(TestMetafile)
+#include "test_metafile.moc"

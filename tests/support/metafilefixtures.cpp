@@ -1,0 +1,181 @@
+#include "support/metafilefixtures.h"
+
+#include <QtEndian>
+
+#include <cmath>
+
+namespace testsupport {
+
+namespace {
+
+void append16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void append32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+// COLORREF: 0x00BBGGRR, the same in both formats.
+quint32 colorRef(const QColor &c)
+{
+    return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+}
+
+// EMF records: type, size in bytes, then 32-bit fields.
+QByteArray emfRecord(quint32 type, std::initializer_list<quint32> fields)
+{
+    QByteArray out;
+    append32(out, type);
+    append32(out, quint32(8 + 4 * fields.size()));
+    for (quint32 f : fields)
+        append32(out, f);
+    return out;
+}
+
+// WMF records: size in 16-bit words, function, then 16-bit parameters.
+QByteArray wmfRecord(quint16 function, std::initializer_list<quint16> params)
+{
+    QByteArray out;
+    append32(out, quint32(3 + params.size()));
+    append16(out, function);
+    for (quint16 p : params)
+        append16(out, p);
+    return out;
+}
+
+constexpr quint32 EMR_HEADER = 1;
+constexpr quint32 EMR_EOF = 14;
+constexpr quint32 EMR_SELECTOBJECT = 37;
+constexpr quint32 EMR_CREATEBRUSHINDIRECT = 39;
+constexpr quint32 EMR_RECTANGLE = 43;
+constexpr quint32 NULL_PEN = 0x80000008;
+
+constexpr quint16 META_EOF = 0x0000;
+constexpr quint16 META_SETWINDOWORG = 0x020B;
+constexpr quint16 META_SETWINDOWEXT = 0x020C;
+constexpr quint16 META_SELECTOBJECT = 0x012D;
+constexpr quint16 META_CREATEPENINDIRECT = 0x02FA;
+constexpr quint16 META_CREATEBRUSHINDIRECT = 0x02FC;
+constexpr quint16 META_RECTANGLE = 0x041B;
+constexpr quint16 PS_NULL = 5;
+
+// 0.01 mm at 96 pixels per inch.
+quint32 hundredthsOfMm(int pixels)
+{
+    return quint32(qint32(std::lround(pixels * 2540.0 / 96.0)));
+}
+
+} // namespace
+
+QByteArray emfDrawing(const MetafileDrawing &drawing)
+{
+    const QPoint o = drawing.origin;
+    const QRect r = drawing.rect.translated(o);
+    QByteArray body;
+    body += emfRecord(EMR_CREATEBRUSHINDIRECT, {1, 0 /* BS_SOLID */, colorRef(drawing.colour), 0});
+    body += emfRecord(EMR_SELECTOBJECT, {1});
+    body += emfRecord(EMR_SELECTOBJECT, {NULL_PEN});
+    // The box's right and bottom edges are outside the filled area.
+    body += emfRecord(EMR_RECTANGLE, {quint32(r.left()), quint32(r.top()), quint32(r.right() + 1),
+                                      quint32(r.bottom() + 1)});
+    body += emfRecord(EMR_EOF, {0, 16, 20});
+
+    // The reference device: 1024 x 768 pixels at 96 pixels per inch.
+    const quint32 headerSize = 108;
+    const int w = drawing.pixels.width();
+    const int h = drawing.pixels.height();
+    QByteArray header;
+    append32(header, EMR_HEADER);
+    append32(header, headerSize);
+    for (int v : {o.x(), o.y(), o.x() + w - 1, o.y() + h - 1})   // rclBounds, inclusive
+        append32(header, quint32(v));
+    for (int v : {o.x(), o.y(), o.x() + w, o.y() + h})   // rclFrame
+        append32(header, hundredthsOfMm(v));
+    append32(header, 0x464D4520);   // " EMF"
+    append32(header, 0x10000);      // nVersion
+    append32(header, quint32(headerSize + body.size()));   // nBytes
+    append32(header, 6);            // nRecords
+    append16(header, 2);            // nHandles: the reserved index 0 and the brush
+    append16(header, 0);
+    append32(header, 0);            // nDescription
+    append32(header, 0);            // offDescription
+    append32(header, 0);            // nPalEntries
+    append32(header, 1024);         // szlDevice
+    append32(header, 768);
+    append32(header, 271);          // szlMillimeters
+    append32(header, 203);
+    append32(header, 0);            // cbPixelFormat
+    append32(header, 0);            // offPixelFormat
+    append32(header, 0);            // bOpenGL
+    append32(header, 270933);       // szlMicrometers
+    append32(header, 203200);
+    Q_ASSERT(header.size() == int(headerSize));
+    return header + body;
+}
+
+QByteArray wmfDrawing(const MetafileDrawing &drawing, bool placeable)
+{
+    const QPoint o = drawing.origin;
+    const QRect r = drawing.rect.translated(o);
+    const quint16 w = quint16(drawing.pixels.width());
+    const quint16 h = quint16(drawing.pixels.height());
+    const quint32 colour = colorRef(drawing.colour);
+
+    QByteArray records;
+    records += wmfRecord(META_SETWINDOWORG, {quint16(o.y()), quint16(o.x())});
+    records += wmfRecord(META_SETWINDOWEXT, {h, w});
+    records += wmfRecord(META_CREATEBRUSHINDIRECT,
+                         {0 /* BS_SOLID */, quint16(colour & 0xFFFF), quint16(colour >> 16), 0});
+    records += wmfRecord(META_SELECTOBJECT, {0});
+    records += wmfRecord(META_CREATEPENINDIRECT, {PS_NULL, 0, 0, 0, 0});
+    records += wmfRecord(META_SELECTOBJECT, {1});
+    // Parameters in reverse order: bottom, right, top, left; right and bottom are outside.
+    records += wmfRecord(META_RECTANGLE, {quint16(r.bottom() + 1), quint16(r.right() + 1),
+                                          quint16(r.top()), quint16(r.left())});
+    records += wmfRecord(META_EOF, {});
+
+    const quint32 words = quint32(9 + records.size() / 2);
+    QByteArray header;
+    append16(header, 1);     // in memory
+    append16(header, 9);     // header size in words
+    append16(header, 0x0300);
+    append16(header, quint16(words & 0xFFFF));
+    append16(header, quint16(words >> 16));
+    append16(header, 2);     // objects: the brush and the pen
+    append32(header, 8);     // the largest record, in words
+    append16(header, 0);
+
+    if (!placeable)
+        return header + records;
+
+    QByteArray out;
+    append32(out, 0x9AC6CDD7);
+    append16(out, 0);        // hWmf
+    append16(out, quint16(o.x()));   // bounding box: left, top, right, bottom
+    append16(out, quint16(o.y()));
+    append16(out, quint16(o.x() + w));
+    append16(out, quint16(o.y() + h));
+    append16(out, 96);       // units per inch
+    append32(out, 0);
+    append16(out, 0);        // checksum, filled in below
+    out += header + records;
+    fixWmfChecksum(out);
+    return out;
+}
+
+void fixWmfChecksum(QByteArray &wmf)
+{
+    quint16 sum = 0;
+    for (int i = 0; i < wmfoffsets::checksum; i += 2)
+        sum ^= qFromLittleEndian<quint16>(wmf.constData() + i);
+    qToLittleEndian(sum, wmf.data() + wmfoffsets::checksum);
+}
+
+} // namespace testsupport
