@@ -294,10 +294,12 @@ void TestPicture::imageControlKeepsPictureWhenLoadFails()
     }
     QCOMPARE(message, QStringLiteral("Bitmap image is not valid"));
     QCOMPARE(control.picture().image, before);
-    QCOMPARE(control.pixmap().toImage().convertToFormat(QImage::Format_RGB32), before);
+    control.resize(6, 4);
+    QCOMPARE(control.grab().toImage().convertToFormat(QImage::Format_RGB32), before);
 
     control.setPicture(Picture());
-    QVERIFY(control.pixmap().isNull());
+    QVERIFY(control.picture().isEmpty());
+    QVERIFY(control.grab().toImage().pixelColor(0, 0) != QColor(200, 100, 50));
 }
 
 void TestPicture::imageControlClicks()

@@ -10,6 +10,7 @@
 #include "platform/bitmapfile.h"
 #include "platform/error.h"
 #include "platform/picture.h"
+#include "platform/picturecache.h"
 
 using namespace quadrivo;
 
@@ -27,9 +28,10 @@ int main(int argc, char *argv[])
         LayoutText text;
         QString error;
         check(text.load(args[1], &error), error);
+        PictureCache pictures;   // twelve cells often name one file
         QList<QImage> cells;
         for (int k = 1; k <= kCellCount; ++k)
-            cells.append(loadPicture(LayoutText::pathFromBytes(text.address(k))).image);
+            cells.append(loadPicture(text.address(k), PictureShow::onCanvas(), &pictures).image);
         QImage canvas = newWorkCanvas();
         drawLayout(canvas, cells);
         saveBitmap(canvas, args[2]);

@@ -172,6 +172,7 @@ void TPrincipal::createControls()
     Panel1->setFixedSize(681, 84);
     for (int i = 0; i < kSlotCount; ++i) {
         SL[i] = new ImageControl(true, Panel1);
+        SL[i]->setPictureCache(&mProgram.pictures);
         SL[i]->setObjectName(QStringLiteral("SL%1").arg(i));
         SL[i]->setGeometry(65 * i, 1, 64, 64);
         connect(SL[i], &ImageControl::clicked, this, [this, i] { SLClick(i); });
@@ -503,7 +504,10 @@ TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
     sub->setWindowIcon(programIcon());
     child->fitSubWindow(sub);
     sub->show();
-    if (QFileInfo(name).isFile())
+    // Anything of that name but a folder is read: a pipe or a device is refused by the reader
+    // with its reason instead of passing for a missing file.
+    const QFileInfo existing(name);
+    if (existing.exists() && !existing.isDir())
         child->loadText(name);
     return child;
 }
