@@ -30,4 +30,15 @@ QString cannotCreateFileMessage(const QString &path, const QString &reason)
     return QStringLiteral("Cannot create file \"%1\". %2").arg(shortenedPath(path), reason);
 }
 
+QString lineBreakInFolderMessage(const QString &folder)
+{
+    // The breaks are shown as visible marks, so the box shows the name on one line.
+    QString shown = shortenedPath(folder);
+    shown.replace(QLatin1Char('\r'), QChar(0x240D));
+    shown.replace(QLatin1Char('\n'), QChar(0x240A));
+    return QString::fromUtf8("A pasta \"%1\" tem uma quebra de linha no nome e não pode ser "
+                             "usada: o layout guarda cada caminho numa linha")
+        .arg(shown);
+}
+
 } // namespace quadrivo

@@ -19,4 +19,7 @@ QString shortenedText(const QString &text, qsizetype limit, qsizetype keep);
 QString cannotOpenFileMessage(const QString &path, const QString &reason);
 QString cannotCreateFileMessage(const QString &path, const QString &reason);
 
+// A tile set folder whose name holds a line break (CR or LF), which no layout line can name.
+QString lineBreakInFolderMessage(const QString &folder);
+
 } // namespace quadrivo

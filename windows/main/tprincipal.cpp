@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "core/messages.h"
 #include "core/palette.h"
 #include "core/paths.h"
 #include "platform/boxes.h"
@@ -452,9 +454,18 @@ void TPrincipal::FormCreate()
 void TPrincipal::Carregarde1Click()
 {
     runHandler([&] {
+        const QString previousChoice = OpenDialog1.fileName();
+        const QString previousCurrent = QDir::currentPath();
         if (!OpenDialog1.execute(this))
             return;
         const QString folder = folderOf(OpenDialog1.fileName());
+        // Cell clicks write this folder into a line of the layout text; a line break in it
+        // would split that line and shift every line after it. Such a set is not taken at all.
+        if (folder.contains(QLatin1Char('\r')) || folder.contains(QLatin1Char('\n'))) {
+            OpenDialog1.setFileName(previousChoice);
+            QDir::setCurrent(previousCurrent);
+            quadrivo::raise(lineBreakInFolderMessage(folder));
+        }
         for (int i = 0; i < kSlotCount; ++i)
             SL[i]->loadFromFile(tilePicturePath(folder, i));
         CTPath->setText(folder);
