@@ -7,7 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include "core/filereader.h"
 #include "core/layouttext.h"
+#include "core/messages.h"
 #include "platform/bitmapfile.h"
 #include "platform/picture.h"
 #include "support/bmpfixtures.h"
@@ -22,6 +26,8 @@ private slots:
     void composesTheLayout();
     void reportsFailures_data();
     void reportsFailures();
+    void refusesHostileLayoutFiles_data();
+    void refusesHostileLayoutFiles();
 
 private:
     static QString tool() { return qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/quadrivo-export"); }
@@ -87,6 +93,39 @@ void TestExportTool::reportsFailures()
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()).trimmed(), message);
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/a.bmp")));
+}
+
+void TestExportTool::refusesHostileLayoutFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "pipe" << notRegularFileReason(S_IFIFO);
+    QTest::newRow("/dev/zero through a link") << "zero" << notRegularFileReason(S_IFCHR);
+    QTest::newRow("folder") << "folder" << QStringLiteral("Is a directory");
+}
+
+// Read to its end, each of these would block for ever or never end: refused at once.
+void TestExportTool::refusesHostileLayoutFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString layout = dir.path() + QStringLiteral("/a.Q8K");
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(layout).constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), layout));
+    else
+        QVERIFY(QDir().mkdir(layout));
+
+    QProcess process;
+    process.start(tool(), {layout, dir.path() + QStringLiteral("/a.bmp")});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()).trimmed(),
+             cannotOpenFileMessage(layout, reason));
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/a.bmp")));
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "core/filereader.h"
 #include "core/layouttext.h"
 #include "platform/bitmapfile.h"
 #include "platform/error.h"
@@ -25,9 +26,11 @@ int main(int argc, char *argv[])
     }
 
     try {
-        LayoutText text;
+        // The layout is named by the argument's own bytes, as the cells are by their lines'.
+        QByteArray bytes;
         QString error;
-        check(text.load(args[1], &error), error);
+        check(readWholeFile(QByteArray(argv[1]), kLayoutFileLimit, &bytes, &error), error);
+        const LayoutText text = LayoutText::fromBytes(bytes);
         PictureCache pictures;   // twelve cells often name one file
         QList<QImage> cells;
         for (int k = 1; k <= kCellCount; ++k)
