@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "platform/bitmapfile.h"
 #include "platform/picture.h"
+#include "platform/picturecache.h"
 
 using namespace quadrivo;
 
@@ -52,6 +53,17 @@ void BM_PalettePage(benchmark::State &state)
             benchmark::DoNotOptimize(loadPicture(tilePicturePath(folder, n)));
 }
 BENCHMARK(BM_PalettePage)->Unit(benchmark::kMicrosecond);
+
+// The same page again through the program's cache: every file is still opened and fstat()ed.
+void BM_PalettePageCached(benchmark::State &state)
+{
+    const QString folder = tileFolder(scratch());
+    PictureCache cache;
+    for (auto _ : state)
+        for (int n = 0; n < 10; ++n)
+            benchmark::DoNotOptimize(cache.load(tilePicturePath(folder, n), PictureShow::stretched(QSize(64, 64))));
+}
+BENCHMARK(BM_PalettePageCached)->Unit(benchmark::kMicrosecond);
 
 void BM_AssignTile(benchmark::State &state)
 {

@@ -1,13 +1,11 @@
 #include "core/layouttext.h"
 
+#include "core/filereader.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/savefile.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
 
 namespace quadrivo {
 
@@ -124,7 +122,8 @@ QString LayoutText::toDisplayText() const
     for (qsizetype i = 0; i < mLines.size(); ++i) {
         if (i > 0)
             out += QLatin1Char('\n');
-        out += QString::fromLocal8Bit(mLines.at(i));
+        out += shortenedText(QString::fromLocal8Bit(mLines.at(i)), kDisplayLineLimit,
+                             kDisplayLineKeep);
     }
     if (mEndsWithLineEnd)
         out += QLatin1Char('\n');
@@ -133,23 +132,13 @@ QString LayoutText::toDisplayText() const
 
 bool LayoutText::load(const QString &path, QString *error)
 {
-    auto fail = [&](const QString &reason) {
+    QByteArray bytes;
+    QString failure;
+    if (!readWholeFile(pathBytes(path), kLayoutFileLimit, &bytes, &failure)) {
         if (error)
-            *error = cannotOpenFileMessage(path, reason);
+            *error = failure;
         return false;
-    };
-
-    // Qt's "file to open is a directory" is replaced by the system's wording.
-    if (QFileInfo(path).isDir())
-        return fail(qt_error_string(EISDIR));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-
+    }
     *this = fromBytes(bytes);
     return true;
 }

@@ -62,11 +62,17 @@ public:
 
     // The file form: every line end CR LF, the final one kept or left off as the text has it.
     QByteArray toBytes() const;
-    // Text shown in the code view (line ends as '\n'; the view is never read back).
+    // Text shown in the code view (line ends as '\n'; the view is never read back). A line longer
+    // than kDisplayLineLimit characters shows only its first and last kDisplayLineKeep ones with
+    // "…" between: laying out a line of megabytes would hold the view for minutes, and the
+    // lines themselves keep all their bytes.
+    static constexpr qsizetype kDisplayLineLimit = 4096;
+    static constexpr qsizetype kDisplayLineKeep = 1000;
     QString toDisplayText() const;
 
-    // Replaces the text by the file's lines; on failure the text is unchanged and *error says
-    // "Cannot open file "<path>". <reason>".
+    // Replaces the text by the file's lines, read through readWholeFile() (filereader.h: regular
+    // files only, never blocking, at most kLayoutFileLimit bytes); on failure the text is
+    // unchanged and *error says "Cannot open file "<path>". <reason>".
     bool load(const QString &path, QString *error);
     // Writes the file form; on failure *error says "Cannot create file "<path>". <reason>".
     bool save(const QString &path, QString *error) const;

@@ -11,16 +11,13 @@ namespace quadrivo {
 
 namespace {
 
-// Qt reports some failures without the system's text (a short write leaves "Unknown error").
-// Prefer the errno seen right after the failing call then.
-QString plainReason(const QString &qtReason, int savedErrno)
+// The reason of a failure, decided by error codes and never by Qt's text (which is translated:
+// under the Portuguese translation a short write reads "Erro desconhecido", and Qt reports some
+// failures with no system text at all). The errno seen right after the failing call is the
+// system's own account; a failure that left none is an input/output error.
+QString plainReason(int savedErrno)
 {
-    const bool meaningful = !qtReason.isEmpty() && qtReason != QLatin1String("Unknown error");
-    if (meaningful)
-        return qtReason;
-    if (savedErrno != 0)
-        return qt_error_string(savedErrno);
-    return qtReason.isEmpty() ? qt_error_string(EIO) : qtReason;
+    return qt_error_string(savedErrno != 0 ? savedErrno : EIO);
 }
 
 bool fail(QString *error, const QString &absolutePath, const QString &reason)
@@ -50,12 +47,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         const int e = errno;
-        return fail(error, absolutePath, plainReason(file.errorString(), e));
+        return fail(error, absolutePath, plainReason(e));
     }
 
     // Any failure below: the temporary file is thrown away, the old file is not touched.
     auto abandon = [&](int e) {
-        const QString reason = plainReason(file.errorString(), e);
+        const QString reason = plainReason(e);
         file.cancelWriting();
         file.commit();   // with writing cancelled this only removes the temporary file
         return fail(error, absolutePath, reason);
@@ -75,7 +72,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     errno = 0;
     if (!file.commit()) {
         const int e = errno;
-        return fail(error, absolutePath, plainReason(file.errorString(), e));
+        return fail(error, absolutePath, plainReason(e));
     }
     return true;
 }

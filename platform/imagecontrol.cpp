@@ -1,7 +1,9 @@
 #include "platform/imagecontrol.h"
 
 #include <QMouseEvent>
-#include <QPixmap>
+#include <QPainter>
+
+#include "core/layouttext.h"
 
 namespace quadrivo {
 
@@ -12,18 +14,43 @@ ImageControl::ImageControl(bool stretch, QWidget *parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+PictureShow ImageControl::pictureShow() const
+{
+    return hasScaledContents() ? PictureShow::stretched(contentsRect().size())
+                               : PictureShow::onCanvas();
+}
+
 void ImageControl::setPicture(const Picture &picture)
 {
     mPicture = picture;
-    if (mPicture.isEmpty())
-        clear();
-    else
-        setPixmap(QPixmap::fromImage(mPicture.image));
+    update();
 }
 
 void ImageControl::loadFromFile(const QString &path)
 {
-    setPicture(loadPicture(path));
+    setPicture(loadPicture(LayoutText::pathBytes(path), pictureShow(), mCache));
+}
+
+void ImageControl::loadFromFile(const QByteArray &nativePath)
+{
+    setPicture(loadPicture(nativePath, pictureShow(), mCache));
+}
+
+void ImageControl::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);   // the frame, when there is one
+    if (mPicture.isEmpty())
+        return;
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.setClipRect(area);
+    if (hasScaledContents() && mPicture.image.size() != area.size()) {
+        // Set directly or loaded before a resize: scaled here, as a stretched label would.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(area, mPicture.image);
+    } else {
+        painter.drawImage(area.topLeft(), mPicture.image);
+    }
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent *event)

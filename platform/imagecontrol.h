@@ -7,8 +7,14 @@
 
 namespace quadrivo {
 
+class PictureCache;
+
 // An image control: shows a picture either stretched to the control or at its natural size from
 // the top-left corner, clipped to the control. Emits clicked() on a left-button release.
+//
+// It paints its picture's QImage itself, so a picture shared through a PictureCache is held once
+// however many controls show it (no per-control pixmap copy). A stretched control keeps the
+// picture already scaled to its size (see PictureShow) and paints it 1:1.
 class ImageControl : public QLabel
 {
     Q_OBJECT
@@ -16,20 +22,32 @@ class ImageControl : public QLabel
 public:
     explicit ImageControl(bool stretch, QWidget *parent = nullptr);
 
+    // Where loads find and leave decoded pictures; none by default (every load decodes).
+    void setPictureCache(PictureCache *cache) { mCache = cache; }
+    PictureCache *pictureCache() const { return mCache; }
+
     void setPicture(const Picture &picture);
     const Picture &picture() const { return mPicture; }
 
+    // How this control shows pictures: stretched to its size, or at natural size on the
+    // 512 by 384 canvas.
+    PictureShow pictureShow() const;
+
     // Loads the file into the control; on failure throws and keeps the previous picture.
     void loadFromFile(const QString &path);
+    // The same for the exact bytes of a path (a layout line).
+    void loadFromFile(const QByteArray &nativePath);
 
 signals:
     void clicked();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     Picture mPicture;
+    PictureCache *mCache = nullptr;
 };
 
 } // namespace quadrivo

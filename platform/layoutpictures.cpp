@@ -3,21 +3,24 @@
 #include "core/layouttext.h"
 #include "platform/bitmapfile.h"
 #include "platform/error.h"
+#include "platform/picturecache.h"
 
 namespace quadrivo {
 
-Picture loadCellPicture(const LayoutText &text, int k)
+Picture loadCellPicture(const LayoutText &text, int k, PictureCache *cache)
 {
-    return loadPicture(LayoutText::pathFromBytes(text.address(k)));
+    // The line's own bytes name the file, and only what can show on the canvas is kept.
+    return loadPicture(text.address(k), PictureShow::onCanvas(), cache);
 }
 
 QImage composeLayout(const LayoutText &text, int *failedCell)
 {
+    PictureCache pictures;   // twelve cells often name one file
     QList<QImage> cells;
     cells.reserve(kCellCount);
     for (int k = 1; k <= kCellCount; ++k) {
         try {
-            cells.append(loadCellPicture(text, k).image);
+            cells.append(loadCellPicture(text, k, &pictures).image);
         } catch (const PlatformError &) {
             if (failedCell)
                 *failedCell = k;
@@ -32,9 +35,10 @@ QImage composeLayout(const LayoutText &text, int *failedCell)
 QList<LayoutFinding> checkLayout(const LayoutText &text)
 {
     QList<LayoutFinding> findings = checkLayoutText(text);
+    PictureCache pictures;
     for (int k = 1; k <= kCellCount && cellInfo(k).addressLine <= text.lineCount(); ++k) {
         try {
-            loadCellPicture(text, k);
+            loadCellPicture(text, k, &pictures);
         } catch (const PlatformError &e) {
             findings.append({cellInfo(k).addressLine, e.message()});
         }

@@ -10,8 +10,9 @@ namespace quadrivo {
 
 class LayoutText;
 
-// The picture that cell k's address line names, read from its file.
-Picture loadCellPicture(const LayoutText &text, int k);
+// The picture that cell k's address line names (its exact bytes), read from its file, keeping
+// what can show on the work canvas.
+Picture loadCellPicture(const LayoutText &text, int k, PictureCache *cache = nullptr);
 
 // The twelve pictures a layout text names, drawn as an export draws them on a fresh work canvas
 // (white, natural size, clipped, later cells over earlier ones). Every picture is read from its

@@ -4,16 +4,13 @@
 #include <QFile>
 #include <QImageReader>
 
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "core/filereader.h"
+#include "core/layouttext.h"
 #include "core/messages.h"
 #include "platform/bmpdecoder.h"
 #include "platform/error.h"
 #include "platform/metafile.h"
+#include "platform/picturecache.h"
 
 namespace quadrivo {
 
@@ -21,47 +18,21 @@ namespace {
 
 enum class Kind { Bitmap, Icon, Metafile };
 
-// Reads the whole file with the system calls, so that the reason of a failure is the system's
-// own text and a folder is refused like any other file that cannot be read.
-QByteArray readWholeFile(const QString &path)
+// A bitmap's bytes read on demand from the open file, so that a decoder that keeps only a corner
+// of a picture reads only what it needs.
+class FileBitmapBytes : public BitmapBytes
 {
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        raise(cannotOpenFileMessage(path, qt_error_string(errno)));
-
-    auto fail = [&](int error) {
-        ::close(fd);
-        raise(cannotOpenFileMessage(path, qt_error_string(error)));
-    };
-
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        fail(errno);
-    if (S_ISDIR(info.st_mode))
-        fail(EISDIR);
-
-    QByteArray data;
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        data.reserve(qsizetype(info.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        if (n == 0)
-            break;
-        data.append(chunk, qsizetype(n));
+public:
+    explicit FileBitmapBytes(const OpenFile &file) : mFile(file) {}
+    qint64 size() const override { return mFile.size(); }
+    bool read(qint64 offset, char *into, qint64 length) const override
+    {
+        return mFile.readAt(offset, into, length);
     }
-    ::close(fd);
-    return data;
-}
+
+private:
+    const OpenFile &mFile;
+};
 
 QImage displayable(const QImage &image)
 {
@@ -82,7 +53,33 @@ QImage decodeIcon(const QByteArray &data)
     return image;
 }
 
+// What of a decoded picture is kept for the way it is shown.
+QImage fitted(const QImage &image, const PictureShow &show)
+{
+    if (image.isNull() || !show.size.isValid())
+        return image;
+    switch (show.mode) {
+    case PictureShow::Whole:
+        break;
+    case PictureShow::Natural:
+        if (image.width() > show.size.width() || image.height() > show.size.height())
+            return image.copy(0, 0, std::min(image.width(), show.size.width()),
+                              std::min(image.height(), show.size.height()));
+        break;
+    case PictureShow::Stretched:
+        if (image.size() != show.size && !show.size.isEmpty())
+            return image.scaled(show.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        break;
+    }
+    return image;
+}
+
 } // namespace
+
+PictureShow PictureShow::onCanvas()
+{
+    return natural(QSize(kGridWidth, kGridHeight));
+}
 
 QString pictureExtension(const QString &path)
 {
@@ -93,9 +90,19 @@ QString pictureExtension(const QString &path)
     return path.mid(dot + 1);
 }
 
-Picture loadPicture(const QString &path)
+QByteArray pictureExtension(const QByteArray &nativePath)
 {
-    const QString extension = pictureExtension(path);
+    const qsizetype slash = nativePath.lastIndexOf('/');
+    const qsizetype dot = nativePath.lastIndexOf('.');
+    if (dot < 0 || dot < slash)
+        return QByteArray();
+    return nativePath.mid(dot + 1);
+}
+
+Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, PictureCache *cache)
+{
+    // Decoded for messages only; the file is opened by its bytes.
+    const QString extension = QFile::decodeName(pictureExtension(nativePath));
     const QString lower = extension.toLower();
     Kind kind;
     if (lower == QLatin1String("bmp"))
@@ -105,21 +112,52 @@ Picture loadPicture(const QString &path)
     else if (lower == QLatin1String("emf") || lower == QLatin1String("wmf"))
         kind = Kind::Metafile;
     else
-        raise(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+        raise(QStringLiteral("Unknown picture file extension (.%1)").arg(shortenedPath(extension)));
 
-    const QByteArray data = readWholeFile(path);
+    OpenFile file;
+    QString error;
+    check(file.open(nativePath, &error), error);
+    if (file.size() == 0)
+        return Picture();
+
+    QByteArray key;
+    if (cache) {
+        key = PictureCache::keyOf(nativePath, file.info(), show);
+        Picture shared;
+        if (cache->find(key, &shared))
+            return shared;
+    }
+    auto remember = [&](const QImage &image) {
+        const Picture picture{fitted(image, show)};
+        if (cache)
+            cache->insert(key, picture);
+        return picture;
+    };
+
+    if (kind == Kind::Bitmap) {
+        const QSize keep = show.mode == PictureShow::Natural ? show.size : QSize();
+        return remember(decodeBitmap(FileBitmapBytes(file), keep));
+    }
+
+    QByteArray data;
+    check(file.readAll(kWholePictureLimit, &data, &error), error);
     if (data.isEmpty())
         return Picture();
 
     switch (kind) {
     case Kind::Bitmap:
-        return Picture{decodeBitmap(MemoryBitmapBytes(data))};
+        break;
     case Kind::Icon:
-        return Picture{displayable(decodeIcon(data))};
+        return remember(displayable(decodeIcon(data)));
     case Kind::Metafile:
         return Picture{renderMetafile(data, lower == QLatin1String("emf"))};
     }
     return Picture();
+}
+
+Picture loadPicture(const QString &path, const PictureShow &show, PictureCache *cache)
+{
+    return loadPicture(LayoutText::pathBytes(path), show, cache);
 }
 
 } // namespace quadrivo

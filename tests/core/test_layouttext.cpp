@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTest>
+#include <QTranslator>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -105,6 +109,7 @@ private slots:
     void saveOntoFolderFails();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void failedSaveReasonUnderTranslation();
     void saveReplacesExistingFile();
     void saveRefusesReadOnlyFile();
     void saveIntoReadOnlyFolderFails();
@@ -555,6 +560,40 @@ void TestLayoutText::failedSaveKeepsOldFile()
     // Once the limit is lifted the same save works.
     QVERIFY2(t.save(path, &error), qPrintable(error));
     QCOMPARE(readAllBytes(path), t.toBytes());
+}
+
+// Qt's own texts are translated once the program's translation is loaded; the reason must still
+// be the system's, found by the error code.
+void TestLayoutText::failedSaveReasonUnderTranslation()
+{
+    QTranslator portuguese;
+    if (!portuguese.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QSKIP("qtbase_pt_BR.qm is not installed");
+    QVERIFY(QCoreApplication::installTranslator(&portuguese));
+    // The translation is live: Qt's unknown-error text is no longer English.
+    const bool translated = qt_error_string(0) != QLatin1String("Unknown error");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cheio.Q8K"));
+    LayoutText t;
+    t.setAll(QList<QByteArray>(200, QByteArray(60, 'c')));
+    bool saved = true;
+    bool limited = false;
+    QString error;
+    {
+        FileSizeLimit guard{rlim_t(4096)};
+        limited = guard.ok();
+        if (limited)
+            saved = t.save(path, &error);
+    }
+    QCoreApplication::removeTranslator(&portuguese);
+    QVERIFY(translated);
+    QVERIFY2(limited, "setrlimit(RLIMIT_FSIZE) failed");
+    QVERIFY(!saved);
+    QCOMPARE(error, cannotCreateFileMessage(path, qt_error_string(EFBIG)));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestLayoutText::saveReplacesExistingFile()

@@ -1,6 +1,9 @@
 #include "platform/error.h"
 #include "platform/imagecontrol.h"
 #include "platform/picture.h"
+#include "platform/picturecache.h"
+#include "core/filereader.h"
+#include "core/messages.h"
 #include "support/bmpfixtures.h"
 
 #include <QBuffer>
@@ -9,7 +12,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLabel>
+#include <QPainter>
 #include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quadrivo;
 using namespace testsupport;
@@ -72,6 +81,17 @@ private slots:
     void iconWrittenByQtLoadsWithItsTransparency();
     void extension_data();
     void extension();
+
+    void hostileFilesAreRefusedAtOnce_data();
+    void hostileFilesAreRefusedAtOnce();
+    void nativePathOpensTheExactBytes();
+    void nulByteInPathIsRefused();
+    void naturalKeepsOnlyTheCanvas();
+    void stretchedKeepsTheScaledPixels();
+    void cacheSharesTheImage();
+    void cacheReadsAChangedFileAgain_data();
+    void cacheReadsAChangedFileAgain();
+    void cacheStaysWithinItsLimit();
 
     void imageControlKeepsPictureWhenLoadFails();
     void imageControlClicks();
@@ -277,6 +297,228 @@ void TestPicture::extension()
     QCOMPARE(pictureExtension(path), extension);
 }
 
+void TestPicture::hostileFilesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target");   // a link target, or empty for a named pipe
+    QTest::addColumn<QString>("reason");
+
+    const QString pipe = notRegularFileReason(S_IFIFO);
+    const QString device = notRegularFileReason(S_IFCHR);
+    QTest::newRow("named pipe as bitmap") << "fila.bmp" << "" << pipe;
+    QTest::newRow("named pipe as icon") << "fila.ico" << "" << pipe;
+    QTest::newRow("named pipe as metafile") << "fila.wmf" << "" << pipe;
+    QTest::newRow("/dev/zero as bitmap") << "zero.bmp" << "/dev/zero" << device;
+    QTest::newRow("/dev/zero as icon") << "zero.ico" << "/dev/zero" << device;
+    QTest::newRow("/dev/urandom as bitmap") << "acaso.bmp" << "/dev/urandom" << device;
+    QTest::newRow("/dev/urandom as metafile") << "acaso.emf" << "/dev/urandom" << device;
+}
+
+void TestPicture::hostileFilesAreRefusedAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+
+    const QString path = mDir.filePath(name);
+    QFile::remove(path);
+    const QByteArray native = QFile::encodeName(path);
+    if (target.isEmpty())
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(target, path));
+    PictureCache cache;
+    QCOMPARE(loadError(path), cannotOpenFileMessage(path, reason));
+    try {
+        cache.load(native, PictureShow::onCanvas());
+        QFAIL("loaded");
+    } catch (const PlatformError &e) {
+        QCOMPARE(e.message(), cannotOpenFileMessage(path, reason));
+    }
+    QCOMPARE(cache.count(), 0);
+}
+
+void TestPicture::nativePathOpensTheExactBytes()
+{
+    // A folder named in Latin-1 ("paço"), which no QString names exactly.
+    const QByteArray folder = QFile::encodeName(mDir.path()) + "/pa\xe7o";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray path = folder + "/0.bmp";
+    const QByteArray bytes = bmpSolid(3, 2, QColor(1, 2, 3));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    QVERIFY(written);
+
+    QCOMPARE(loadPicture(path).image.pixel(2, 1), qRgb(1, 2, 3));
+    // Through a QString the byte is lost and the picture is missing.
+    const QString decoded = QFile::decodeName(path);
+    QCOMPARE(loadError(decoded),
+             cannotOpenFileMessage(decoded, QStringLiteral("No such file or directory")));
+
+    ::unlink(path.constData());
+    ::rmdir(folder.constData());
+}
+
+void TestPicture::nulByteInPathIsRefused()
+{
+    const QString png = write(QStringLiteral("x.png"), bmpSolid(2, 2, Qt::red));
+    const QByteArray withNul = QFile::encodeName(png) + QByteArray("\0.bmp", 5);
+    try {
+        loadPicture(withNul);
+        QFAIL("x.png was loaded");
+    } catch (const PlatformError &e) {
+        QCOMPARE(e.message(), cannotOpenFileMessage(QFile::decodeName(withNul), nulInNameReason()));
+    }
+}
+
+void TestPicture::naturalKeepsOnlyTheCanvas()
+{
+    // A run-length file of about a kilobyte whose header claims 5790 by 5790: 128 MB decoded whole.
+    QByteArray bytes = bmpRle8(4, 4);
+    qToLittleEndian<qint32>(5790, bytes.data() + 18);
+    qToLittleEndian<qint32>(5790, bytes.data() + 22);
+    const QString path = write(QStringLiteral("grande.bmp"), bytes);
+    QVERIFY(bytes.size() < 2048);
+
+    const Picture picture = loadPicture(path, PictureShow::onCanvas());
+    QCOMPARE(picture.image.size(), QSize(512, 384));
+    QVERIFY(picture.image.sizeInBytes() <= 512 * 384 * 4);
+
+    // A small picture is kept whole.
+    const QString small = write(QStringLiteral("pequeno.bmp"), bmp24(13, 7));
+    QCOMPARE(loadPicture(small, PictureShow::onCanvas()).image.size(), QSize(13, 7));
+}
+
+// A stretched control shows what a label with scaled contents showed: the picture scaled
+// smoothly to the control's size.
+void TestPicture::stretchedKeepsTheScaledPixels()
+{
+    const QString path = write(QStringLiteral("riscas.bmp"), bmp24(128, 128));
+    const QImage whole = loadPicture(path).image;
+
+    QLabel label;
+    label.setScaledContents(true);
+    label.setGeometry(0, 0, 64, 64);
+    label.setPixmap(QPixmap::fromImage(whole));
+    const QImage before = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    ImageControl control(true);
+    control.setGeometry(0, 0, 64, 64);
+    control.loadFromFile(path);
+    QCOMPARE(control.picture().image.size(), QSize(64, 64));
+    QCOMPARE(control.picture().image,
+             whole.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QCOMPARE(control.grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+}
+
+void TestPicture::cacheSharesTheImage()
+{
+    const QString path = write(QStringLiteral("partilha.bmp"), bmp24(128, 128));
+    PictureCache cache;
+    const Picture first = cache.load(path, PictureShow::onCanvas());
+    const Picture second = cache.load(path, PictureShow::onCanvas());
+    QCOMPARE(second.image.cacheKey(), first.image.cacheKey());
+    QCOMPARE(second.image.constBits(), first.image.constBits());
+    QCOMPARE(cache.count(), 1);
+
+    // Shown another way, it is another picture.
+    const Picture stretched = cache.load(path, PictureShow::stretched(QSize(64, 64)));
+    QCOMPARE(stretched.image.size(), QSize(64, 64));
+    QCOMPARE(cache.count(), 2);
+
+    // Controls given the cache share one image too.
+    ImageControl a(false), b(false);
+    a.setPictureCache(&cache);
+    b.setPictureCache(&cache);
+    a.loadFromFile(path);
+    b.loadFromFile(QFile::encodeName(path));
+    QCOMPARE(a.picture().image.constBits(), first.image.constBits());
+    QCOMPARE(b.picture().image.constBits(), first.image.constBits());
+}
+
+void TestPicture::cacheReadsAChangedFileAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten in place, same size") << "modify";
+    QTest::newRow("replaced by another file") << "replace";
+    QTest::newRow("removed") << "remove";
+    QTest::newRow("replaced by a bad file") << "corrupt";
+    QTest::newRow("replaced by a named pipe") << "pipe";
+}
+
+void TestPicture::cacheReadsAChangedFileAgain()
+{
+    QFETCH(QString, change);
+    const QString name = QStringLiteral("muda-%1.bmp").arg(change);
+    const QString path = write(name, bmpSolid(8, 8, QColor(10, 10, 10)));
+    PictureCache cache;
+    const Picture before = cache.load(path, PictureShow::onCanvas());
+    QCOMPARE(before.image.pixel(0, 0), qRgb(10, 10, 10));
+
+    QString expected;
+    if (change == QLatin1String("modify")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.write(bmpSolid(8, 8, QColor(20, 20, 20))) > 0);
+        file.close();
+        // File times can be coarser than the test: make the change visible in them.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("replace")) {
+        const QString other = write(name + QStringLiteral(".novo"), bmpSolid(8, 8, QColor(20, 20, 20)));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+        expected = cannotOpenFileMessage(path, QStringLiteral("No such file or directory"));
+    } else if (change == QLatin1String("corrupt")) {
+        const QString other = write(name + QStringLiteral(".novo"), pngBytes());
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        expected = QStringLiteral("Bitmap image is not valid");
+    } else {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        expected = cannotOpenFileMessage(path, notRegularFileReason(S_IFIFO));
+    }
+
+    QString message;
+    Picture after;
+    try {
+        after = cache.load(path, PictureShow::onCanvas());
+    } catch (const PlatformError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message, expected);
+    if (expected.isEmpty()) {
+        QCOMPARE(after.image.pixel(0, 0), qRgb(20, 20, 20));
+        QVERIFY(after.image.cacheKey() != before.image.cacheKey());
+    }
+    // What was handed out before is untouched.
+    QCOMPARE(before.image.pixel(0, 0), qRgb(10, 10, 10));
+}
+
+void TestPicture::cacheStaysWithinItsLimit()
+{
+    // Room for about three 128 by 128 pictures (64 KB each).
+    PictureCache cache(200 * 1024);
+    QList<Picture> held;
+    for (int n = 0; n < 6; ++n) {
+        const QString path = write(QStringLiteral("lru%1.bmp").arg(n), bmpSolid(128, 128, QColor(n, 0, 0)));
+        held.append(cache.load(path, PictureShow::onCanvas()));
+        QVERIFY(cache.bytesHeld() <= cache.byteLimit());
+        // The first stays in use, so it is never the least recently used.
+        const Picture again = cache.load(mDir.filePath(QStringLiteral("lru0.bmp")), PictureShow::onCanvas());
+        QCOMPARE(again.image.cacheKey(), held.first().image.cacheKey());
+    }
+    QCOMPARE(cache.count(), 3);
+    // An early one was let go: loading it decodes anew.
+    const Picture reloaded = cache.load(mDir.filePath(QStringLiteral("lru1.bmp")), PictureShow::onCanvas());
+    QVERIFY(reloaded.image.cacheKey() != held.at(1).image.cacheKey());
+    QCOMPARE(reloaded.image, held.at(1).image);
+}
+
 void TestPicture::imageControlKeepsPictureWhenLoadFails()
 {
     const QString good = write(QStringLiteral("bom.bmp"), bmpSolid(6, 4, QColor(200, 100, 50)));
@@ -295,10 +537,12 @@ void TestPicture::imageControlKeepsPictureWhenLoadFails()
     }
     QCOMPARE(message, QStringLiteral("Bitmap image is not valid"));
     QCOMPARE(control.picture().image, before);
-    QCOMPARE(control.pixmap().toImage().convertToFormat(QImage::Format_RGB32), before);
+    control.resize(6, 4);
+    QCOMPARE(control.grab().toImage().convertToFormat(QImage::Format_RGB32), before);
 
     control.setPicture(Picture());
-    QVERIFY(control.pixmap().isNull());
+    QVERIFY(control.picture().isEmpty());
+    QVERIFY(control.grab().toImage().pixelColor(0, 0) != QColor(200, 100, 50));
 }
 
 void TestPicture::imageControlClicks()

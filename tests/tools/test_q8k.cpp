@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "core/collision.h"
+#include "core/filereader.h"
 #include "core/layouttext.h"
 #include "platform/bitmapfile.h"
 #include "platform/layoutpictures.h"
@@ -547,9 +548,11 @@ void TestQ8k::failures_data()
     row("export of a folder", {QStringLiteral("export"), QStringLiteral("tiles")},
         QStringLiteral("Cannot open file \"tiles\". Is a directory"));
     row("export of a pipe", {QStringLiteral("export"), QStringLiteral("pipe.Q8K")},
-        QStringLiteral("Cannot open file \"pipe.Q8K\". Not a regular file"));
+        QStringLiteral("Cannot open file \"pipe.Q8K\". ") + notRegularFileReason(S_IFIFO));
+    row("export of /dev/zero through a link", {QStringLiteral("export"), QStringLiteral("zero.Q8K")},
+        QStringLiteral("Cannot open file \"zero.Q8K\". ") + notRegularFileReason(S_IFCHR));
     row("export of a huge file", {QStringLiteral("export"), QStringLiteral("huge.Q8K")},
-        QStringLiteral("Cannot open file \"huge.Q8K\". Too large for a layout file (2000000 bytes)"));
+        QStringLiteral("Cannot open file \"huge.Q8K\". ") + qt_error_string(EFBIG));
     row("export with a missing picture", {QStringLiteral("export"), QStringLiteral("gap.Q8K"), QStringLiteral("-o"), QStringLiteral("g.bmp")},
         QStringLiteral("gap.Q8K:7: Cannot open file \"@tiles/99.bmp\". ") + enoent);
     row("export into a missing folder", {QStringLiteral("export"), QStringLiteral("a.Q8K"), QStringLiteral("-o"), QStringLiteral("no/a.bmp")},
@@ -582,7 +585,13 @@ void TestQ8k::failures()
     gap[6] = 99;
     QVERIFY(writeLines(root + QStringLiteral("gap.Q8K"), layoutOf(tiles, gap)));
     QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("pipe.Q8K")).constData(), 0600) == 0);
-    QVERIFY(writeBytes(root + QStringLiteral("huge.Q8K"), QByteArray(2000000, 'x')));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.Q8K")));
+    {
+        // Larger than any layout file can be: a sparse file costs no disk.
+        QFile huge(root + QStringLiteral("huge.Q8K"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(kLayoutFileLimit + 1));
+    }
     const QStringList before = listing(root);
 
     const Run run = q8k(args, root);

@@ -43,7 +43,6 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 // A layout file is 24 short lines; anything this large is not one and is not read.
-constexpr qint64 kLargestLayoutFile = 1 << 20;
 constexpr int kLargestThumbnail = 4096;
 
 const QString kProgram = QStringLiteral("q8k");
@@ -89,15 +88,10 @@ QString fileArgument(const QString &argument, const QString &what)
     return argument;
 }
 
-// Reads a layout file as the editor's Abrir does, refusing what cannot be a layout file.
+// Reads a layout file as the editor's Abrir does: by the name's own bytes, through the reader
+// that refuses pipes, devices, folders and files too large to be a layout.
 LayoutText readLayout(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir() && !info.isFile())
-        raise(cannotOpenFileMessage(path, QStringLiteral("Not a regular file")));
-    if (info.isFile() && info.size() > kLargestLayoutFile)
-        raise(cannotOpenFileMessage(
-            path, QStringLiteral("Too large for a layout file (%1 bytes)").arg(info.size())));
     LayoutText text;
     QString error;
     check(text.load(path, &error), error);

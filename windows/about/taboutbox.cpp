@@ -49,6 +49,7 @@ TAboutBox::TAboutBox(Program &program, QWidget *parent)
     inner->setLineWidth(1);
 
     Image1 = new ImageControl(false, Panel1);
+    Image1->setPictureCache(&mProgram.pictures);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(2, 2, 512, 120);
     Image1->setAutoFillBackground(false);

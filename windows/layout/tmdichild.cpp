@@ -45,6 +45,7 @@ TMDIChild::TMDIChild(Program &program, QWidget *parent)
     for (int k = 1; k <= kCellCount; ++k) {
         const CellInfo cell = cellInfo(k);
         auto *image = new ImageControl(false, this);
+        image->setPictureCache(&mProgram.pictures);
         image->setObjectName(QStringLiteral("RS%1").arg(k, 2, 10, QLatin1Char('0')));
         image->setGeometry(cell.x, cell.y, kCellSize, kCellSize);
         connect(image, &ImageControl::clicked, this, [this, k] { RSClick(k); });
@@ -176,7 +177,7 @@ void TMDIChild::Timer1Timer()
             showText();
         } else {
             for (int k = 1; k <= kCellCount; ++k)
-                RS[k - 1]->loadFromFile(LayoutText::pathFromBytes(mText.address(k)));
+                RS[k - 1]->loadFromFile(mText.address(k));   // the line's own bytes
         }
         mProgram.state.CellsLoaded = 1;
     });

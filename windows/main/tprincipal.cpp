@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "core/messages.h"
 #include "core/palette.h"
 #include "core/paths.h"
 #include "platform/boxes.h"
@@ -172,6 +174,7 @@ void TPrincipal::createControls()
     Panel1->setFixedSize(681, 84);
     for (int i = 0; i < kSlotCount; ++i) {
         SL[i] = new ImageControl(true, Panel1);
+        SL[i]->setPictureCache(&mProgram.pictures);
         SL[i]->setObjectName(QStringLiteral("SL%1").arg(i));
         SL[i]->setGeometry(65 * i, 1, 64, 64);
         connect(SL[i], &ImageControl::clicked, this, [this, i] { SLClick(i); });
@@ -451,9 +454,18 @@ void TPrincipal::FormCreate()
 void TPrincipal::Carregarde1Click()
 {
     runHandler(this, [&] {
+        const QString previousChoice = OpenDialog1.fileName();
+        const QString previousCurrent = QDir::currentPath();
         if (!OpenDialog1.execute(this))
             return;
         const QString folder = folderOf(OpenDialog1.fileName());
+        // Cell clicks write this folder into a line of the layout text; a line break in it
+        // would split that line and shift every line after it. Such a set is not taken at all.
+        if (folder.contains(QLatin1Char('\r')) || folder.contains(QLatin1Char('\n'))) {
+            OpenDialog1.setFileName(previousChoice);
+            QDir::setCurrent(previousCurrent);
+            quadrivo::raise(lineBreakInFolderMessage(folder));
+        }
         for (int i = 0; i < kSlotCount; ++i)
             SL[i]->loadFromFile(tilePicturePath(folder, i));
         CTPath->setText(folder);
@@ -504,7 +516,10 @@ TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
     sub->setWindowIcon(programIcon());
     child->fitSubWindow(sub);
     sub->show();
-    if (QFileInfo(name).isFile())
+    // Anything of that name but a folder is read: a pipe or a device is refused by the reader
+    // with its reason instead of passing for a missing file.
+    const QFileInfo existing(name);
+    if (existing.exists() && !existing.isDir())
         child->loadText(name);
     return child;
 }

@@ -131,7 +131,16 @@ QColor cellColour(TMDIChild *window, int cell, QPoint at)
 bool cellIsEmpty(const TMDIChild *window, int cell)
 {
     const quadrivo::ImageControl *control = window->RS[cell - 1];
-    return control->picture().isEmpty() && control->pixmap().isNull();
+    if (!control->picture().isEmpty())
+        return false;
+    // Nothing painted: the cell shows the window's background colour throughout.
+    const QImage shown = const_cast<quadrivo::ImageControl *>(control)->grab().toImage();
+    const QColor background = window->palette().color(QPalette::Window);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y).rgb() != background.rgb())
+                return false;
+    return true;
 }
 
 QByteArray layoutBytes(const QStringList &lines)

@@ -15,6 +15,15 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QtEndian>
+
+#include "core/filereader.h"
+#include "core/messages.h"
+#include "support/bmpfixtures.h"
 
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
@@ -76,6 +85,11 @@ private slots:
     void abrirTypedNameThatDoesNotExist();
     void abrirCancelledOpensNothing();
     void abrirUnreadableFile();
+    void abrirRefusesANamedPipe();
+    void cellsShareOnePicture();
+    void twelveHugeCellsHoldOnlySmallImages();
+    void fromTextOpensTheLinesOwnBytes();
+    void tenMegabyteLineIsShownShortened();
 
     void salvarComoWritesTheTextAsItIsThen();
     void salvarComoFailure_data();
@@ -679,6 +693,171 @@ void TestLayoutWindow::abrirUnreadableFile()
     QCOMPARE(shownLines(w), layoutLines(set, sameTile(0)));
     QCOMPARE(w->windowTitle(), path);
     QCOMPARE(s.watcher().boxes().size(), 1);
+}
+
+void TestLayoutWindow::abrirRefusesANamedPipe()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    const QString path = s.programFolder() + QStringLiteral("Docs/fila.Q8K");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    // Reading it to its end would wait for a writer for ever.
+    s.watcher().planFileName(path);
+    s.principal().FileOpen1Execute();
+    TMDIChild *w = s.newest();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), path);
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text,
+             quadrivo::errorBoxText(quadrivo::cannotOpenFileMessage(path, quadrivo::notRegularFileReason(S_IFIFO))));
+    QCOMPARE(shownLines(w), placeholderLines());
+}
+
+void TestLayoutWindow::cellsShareOnePicture()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    TMDIChild *first = s.novo();
+    QVERIFY(ticked(first));
+    s.state().CellsLoaded = 0;
+    TMDIChild *second = s.novo();
+    QVERIFY(ticked(second));
+
+    // Twelve cells of two windows and the palette's slot 0 hold tile 0: one decoded 128 by 128
+    // image for all the cells, the slot its own scaled one.
+    const uchar *bits = first->RS[0]->picture().image.constBits();
+    QVERIFY(bits);
+    for (TMDIChild *w : {first, second})
+        for (int k = 1; k <= 12; ++k)
+            QCOMPARE(w->RS[k - 1]->picture().image.constBits(), bits);
+    QCOMPARE(first->RS[0]->picture().image.size(), QSize(128, 128));
+    QCOMPARE(s.principal().SL[0]->picture().image.size(), QSize(64, 64));
+    QVERIFY(s.program().pictures.bytesHeld() < 1024 * 1024);
+    QCOMPARE(cellColour(second, 12), tileColour(0));
+}
+
+void TestLayoutWindow::twelveHugeCellsHoldOnlySmallImages()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    // Twelve different files of about a kilobyte whose headers each claim 5790 by 5790 pixels:
+    // 128 MB each when kept whole.
+    const QString folder = s.folder(QStringLiteral("enormes"));
+    QStringList lines;
+    for (int k = 1; k <= 12; ++k) {
+        QByteArray bytes = testsupport::bmpRle8(4, 4);
+        qToLittleEndian<qint32>(5790, bytes.data() + 18);
+        qToLittleEndian<qint32>(5790, bytes.data() + 22);
+        bytes[54] = char(k);   // a palette entry: a different file each time
+        const QString path = folder + QString::number(k) + QStringLiteral(".bmp");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        lines.append(path);
+    }
+    for (int k = 1; k <= 12; ++k)
+        lines.append(QStringLiteral("0"));
+    const QString layout = s.programFolder() + QStringLiteral("Docs/enorme.Q8K");
+    QVERIFY(writeLayoutFile(layout, lines));
+
+    TMDIChild *w = s.abrir(layout);
+    QVERIFY(w);
+    QVERIFY(ticked(w, 60000));
+    QVERIFY(s.watcher().boxes().isEmpty());
+    qint64 held = 0;
+    for (int k = 1; k <= 12; ++k) {
+        const QImage &image = w->RS[k - 1]->picture().image;
+        QCOMPARE(image.size(), QSize(512, 384));
+        held += image.sizeInBytes();
+    }
+    QVERIFY(held <= 12 * 512 * 384 * 4);
+}
+
+void TestLayoutWindow::fromTextOpensTheLinesOwnBytes()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    // A tile folder named in Latin-1 ("paço"): its name is not UTF-8.
+    const QByteArray folder = QFile::encodeName(s.folder(QStringLiteral("latin"))) + "pa\xe7o/";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    for (int n = 0; n < 2; ++n) {
+        const QByteArray bytes = testsupport::bmpSolid(128, 128, tileColour(n, 5));
+        const QByteArray path = folder + QByteArray::number(n) + ".bmp";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(fd);
+        QVERIFY(written);
+    }
+    QByteArray text;
+    for (int k = 1; k <= 12; ++k)
+        text += folder + QByteArray::number(k == 12 ? 1 : 0) + ".bmp\r\n";
+    for (int k = 1; k <= 12; ++k)
+        text += "0\r\n";
+    const QString layout = s.programFolder() + QStringLiteral("Docs/latin.Q8K");
+    QFile file(layout);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+
+    TMDIChild *w = s.abrir(layout);
+    QVERIFY(w);
+    QVERIFY(ticked(w));
+    QVERIFY(s.watcher().boxes().isEmpty());
+    QCOMPARE(cellColour(w, 1), tileColour(0, 5));
+    QCOMPARE(cellColour(w, 12), tileColour(1, 5));
+    QCOMPARE(w->text().toBytes(), text);
+
+    // A line holding a NUL byte opens nothing, not the name before the NUL.
+    QByteArray cut = text;
+    const QByteArray firstLine = folder + "0.bmp";
+    cut.replace(0, firstLine.size(), folder + QByteArray("1.bmp\0.bmp", 10));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(cut) == cut.size());
+    file.close();
+    TMDIChild *nul = s.abrir(layout);
+    QVERIFY(nul && nul != w);
+    QVERIFY(ticked(nul));
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text,
+             quadrivo::errorBoxText(quadrivo::cannotOpenFileMessage(
+                 QFile::decodeName(folder + QByteArray("1.bmp\0.bmp", 10)), quadrivo::nulInNameReason())));
+    QVERIFY(cellIsEmpty(nul, 1));
+
+    for (int n = 0; n < 2; ++n)
+        ::unlink((folder + QByteArray::number(n) + ".bmp").constData());
+    ::rmdir(folder.constData());
+}
+
+void TestLayoutWindow::tenMegabyteLineIsShownShortened()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    const QString longLine = QStringLiteral("/") + QString(10 * 1024 * 1024, u'x') + QStringLiteral("/0.bmp");
+    QStringList lines = placeholderLines();
+    lines[0] = longLine;
+    const QString layout = s.programFolder() + QStringLiteral("Docs/longo.Q8K");
+    QVERIFY(writeLayoutFile(layout, lines));
+
+    TMDIChild *w = s.abrir(layout);
+    QVERIFY(w);
+    QVERIFY(ticked(w));
+    // The system refuses a name that long; the box names it shortened.
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    const QString shown = QStringLiteral("/") + QString(99, u'x') + QChar(0x2026) + QString(94, u'x')
+                        + QStringLiteral("/0.bmp");
+    QCOMPARE(s.watcher().boxes().first().text,
+             quadrivo::errorBoxText(quadrivo::cannotOpenFileMessage(shown, qt_error_string(ENAMETOOLONG))));
+    // The text keeps the whole line; the code view shows it cut down.
+    QCOMPARE(w->text().address(1), longLine.toUtf8());
+    QCOMPARE(w->text().toBytes(), layoutBytes(lines));
+    const QStringList view = shownLines(w);
+    QCOMPARE(view.size(), 24);
+    QCOMPARE(view.first().size(), 2 * quadrivo::LayoutText::kDisplayLineKeep + 1);
+    QCOMPARE(view.mid(1), lines.mid(1));
 }
 
 void TestLayoutWindow::salvarComoWritesTheTextAsItIsThen()

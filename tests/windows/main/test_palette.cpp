@@ -10,8 +10,10 @@
 #include <QTest>
 
 #include "core/layouttext.h"
+#include "core/messages.h"
 #include "core/palette.h"
 #include "framedriver.h"
+#include "platform/boxes.h"
 #include "platform/settingsfolder.h"
 #include "windows/layout/tmdichild.h"
 
@@ -54,6 +56,8 @@ private slots:
     void dragPassesEveryPage_data();
     void dragPassesEveryPage();
     void secondSetReplacesTheFirst();
+    void folderWithLineBreakIsRefused_data();
+    void folderWithLineBreakIsRefused();
 
 private:
     // A fixture started with its frame shown, a watcher answering its dialogs and boxes.
@@ -459,6 +463,54 @@ void TestPalette::secondSetReplacesTheFirst()
     QCOMPARE(child->text().address(2), LayoutText::pathBytes(first + QStringLiteral("0.bmp")));
     QCOMPARE(child->RS[0]->picture().image.pixelColor(0, 0), tileColour(34, 2));
     QVERIFY(mWatcher->boxes().isEmpty());
+}
+
+void TestPalette::folderWithLineBreakIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("LF") << QStringLiteral("linha\nquebrada");
+    QTest::newRow("CR") << QStringLiteral("linha\rquebrada");
+    QTest::newRow("CR LF at the end") << QStringLiteral("fim\r\n");
+}
+
+void TestPalette::folderWithLineBreakIsRefused()
+{
+    QFETCH(QString, name);
+
+    startFrame();
+    const QString first = setFolder(QStringLiteral("primeiro"));
+    const QString firstMarker = makeTileSet(first);
+    loadTileSet(frame(), *mWatcher, firstMarker);
+    frame().SB1->setValue(3);
+    const QList<QColor> before = slotColours(frame());
+    const QString currentBefore = QDir::currentPath();
+
+    const QString broken = setFolder(name);
+    const QString brokenMarker = makeTileSet(broken, 0, 9, 2);
+    loadTileSet(frame(), *mWatcher, brokenMarker);
+
+    // The dialog did hand the folder back: the refusal is the load's, not the dialog's.
+    QCOMPARE(mWatcher->fileDialogs().size(), 2);
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    const SeenBox &box = mWatcher->boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, errorBoxText(lineBreakInFolderMessage(broken)));
+    QVERIFY(!box.text.contains(u'\n'));
+    QCOMPARE(frame().CTPath->text(), first);
+    QCOMPARE(slotColours(frame()), before);
+    QCOMPARE(frame().OpenDialog1.fileName(), firstMarker);
+    QCOMPARE(QDir::currentPath(), currentBefore);
+    QCOMPARE(frame().SB1->value(), 3);
+
+    // A cell click still writes a 24-line text with the first set's folder.
+    frame().FileNew1Execute();
+    TMDIChild *child = frame().layoutWindows().last();
+    QTRY_COMPARE(mFixture->program().state.CellsLoaded, 1);
+    child->RSClick(2);
+    QCOMPARE(child->text().lineCount(), 24);
+    QCOMPARE(child->text().address(2),
+             LayoutText::pathBytes(first + QString::number(mFixture->program().state.SelectedTile)
+                                   + QStringLiteral(".bmp")));
 }
 
 QTEST_MAIN(TestPalette)
