@@ -69,15 +69,8 @@ struct Channel
                 widen[v] = 0;
                 continue;
             }
-            // Repeat the value's bits until 8 are filled: 5-bit 31 becomes 255.
-            int level = 0;
-            int filled = 0;
-            const int value = v & ((1 << kept) - 1);
-            while (filled < 8) {
-                level = (level << kept) | value;
-                filled += kept;
-            }
-            widen[v] = uchar(level >> (filled - 8));
+            // The value scaled by 256 / 2^bits, as Qt's reader does: 5-bit 31 becomes 248.
+            widen[v] = uchar((v & ((1 << kept) - 1)) << (8 - kept));
         }
     }
 

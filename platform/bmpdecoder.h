@@ -42,7 +42,8 @@ private:
 // (uncompressed, RLE8 for 8 and RLE4 for 4 bits), 16 (5-5-5 unless masked), 24 (no masks) and
 // 32 (8-8-8 unless masked), bottom-up or top-down. A 32-bit picture whose alpha mask is not zero
 // (bit fields, or the alpha mask of a 108- or 124-byte header) keeps its alpha. Masked channels
-// of fewer than 8 bits are widened by repeating their bits; wider ones keep their top 8 bits.
+// of fewer than 8 bits are scaled by 256 / 2^bits as Qt's reader does (5-bit 31 gives 248);
+// wider ones keep their top 8 bits.
 // Palette indices past the palette's end are black.
 //
 // Refused: any other header size, depth or compression, planes other than 1, a palette of more

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+  python3 python3-pil
   fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool x11-utils
 )
