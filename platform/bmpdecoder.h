@@ -55,9 +55,9 @@ private:
 //
 // Run-length data is read from the start whatever is kept. Pixels it never writes (data that
 // ends early, delta skips, a file that holds only the end-of-bitmap code) are black, 0xff000000.
-// A run that goes past the end of its row writes the pixels inside the row, and a delta or a
-// line end that moves past the picture, or a run on a row past the picture, ends the decoding
-// there: the rest stays black, so a damaged file always decodes to the same pixels.
+// A run that goes past the end of its row writes the pixels inside the row and ends the
+// decoding; so do a delta that moves past the right edge or the last row, and a run on a row
+// past the last. The rest stays black, so a damaged file always decodes to the same pixels.
 QImage decodeBitmap(const BitmapBytes &bytes, QSize keep = QSize());
 
 } // namespace quadrivo
