@@ -7,6 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   qt6-svg-dev libemf2svg-dev libwmf-dev
+  python3 python3-pil
   fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool x11-utils openbox
 )
