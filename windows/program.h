@@ -9,11 +9,13 @@ class TAboutBox;
 class TmAvForm;
 
 // What every window is handed at construction: the program-wide values, the program folder
-// (with its trailing '/'), and the three windows that live for the whole run.
+// (holding the work folders) and the folder of the System pictures (both with their trailing '/';
+// see quadrivo::ProgramFolders for where they lie), and the three windows that live for the whole run.
 struct Program
 {
     quadrivo::ProgramState state;
     QString programFolder;
+    QString systemFolder;
     TPrincipal *Principal = nullptr;
     TAboutBox *AboutBox = nullptr;
     TmAvForm *mAvForm = nullptr;

@@ -79,7 +79,7 @@ TAboutBox::TAboutBox(Program &program, QWidget *parent)
 void TAboutBox::FormCreate()
 {
     runHandler([&] {
-        Image1->loadFromFile(mProgram.programFolder + QStringLiteral("System/ABOUTFRM.BMP"));
+        Image1->loadFromFile(mProgram.systemFolder + QStringLiteral("ABOUTFRM.BMP"));
     });
 }
 

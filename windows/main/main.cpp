@@ -5,11 +5,15 @@
 
 #include "core/paths.h"
 #include "resources/icons.h"
+#include "windows/main/commandline.h"
 #include "windows/main/programstart.h"
 #include "windows/main/tprincipal.h"
 
 int main(int argc, char *argv[])
 {
+    if (const int status = handleCommandLine(argc, argv); status >= 0)
+        return status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quadrivo"));
     QApplication::setWindowIcon(quadrivo::programIcon());
@@ -21,8 +25,13 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     Program program;
-    program.programFolder = quadrivo::programFolderFrom(QCoreApplication::applicationDirPath());
+    const quadrivo::ProgramFolders folders =
+        quadrivo::locateProgramFolders(QCoreApplication::applicationDirPath());
+    program.programFolder = folders.programFolder;
+    program.systemFolder = folders.systemFolder;
     ProgramWindows windows(program);
+    // After the frame's start has made Tiles and Collide: a system install shows its demo sets there.
+    quadrivo::linkDemoSets(folders);
     program.Principal->show();
     return app.exec();
 }
