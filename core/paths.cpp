@@ -1,6 +1,7 @@
 #include "core/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quadrivo {
@@ -10,6 +11,53 @@ QString programFolderFrom(const QString &executableDir)
     if (executableDir.endsWith(QLatin1Char('/')))
         return executableDir;
     return executableDir + QLatin1Char('/');
+}
+
+ProgramFolders programFoldersFor(const QString &executableDir, bool systemBeside,
+                                 bool systemInstalled, const QString &xdgDataHome,
+                                 const QString &home)
+{
+    ProgramFolders folders;
+    const QString exeFolder = programFolderFrom(executableDir);
+    if (systemBeside || !systemInstalled) {
+        folders.kind = InstallKind::Portable;
+        folders.programFolder = exeFolder;
+        folders.systemFolder = exeFolder + QLatin1String("System/");
+        return folders;
+    }
+    folders.kind = InstallKind::System;
+    folders.sharedFolder = programFolderFrom(QDir::cleanPath(exeFolder + QLatin1String("../share/quadrivo")));
+    folders.systemFolder = folders.sharedFolder + QLatin1String("System/");
+    const QString dataHome = !xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome)
+                                 ? xdgDataHome
+                                 : programFolderFrom(home) + QLatin1String(".local/share");
+    folders.programFolder = programFolderFrom(dataHome) + QLatin1String("quadrivo/");
+    return folders;
+}
+
+ProgramFolders locateProgramFolders(const QString &executableDir)
+{
+    const QString exeFolder = programFolderFrom(executableDir);
+    const bool beside = QFileInfo(exeFolder + QLatin1String("System")).isDir();
+    const bool installed = QFileInfo(exeFolder + QLatin1String("../share/quadrivo/System")).isDir();
+    return programFoldersFor(executableDir, beside, installed,
+                             qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+}
+
+void linkDemoSets(const ProgramFolders &folders)
+{
+    if (folders.kind != InstallKind::System)
+        return;
+    for (const char *set : {"Tiles/Demo", "Collide/Demo"}) {
+        const QString name = QLatin1String(set);
+        const QFileInfo link(folders.programFolder + name);
+        // exists() follows links, so a broken link of the user's needs isSymLink() to be seen.
+        if (link.exists() || link.isSymLink() || !link.dir().exists())
+            continue;
+        const QString target = folders.sharedFolder + name;
+        if (QFileInfo(target).isDir())
+            QFile::link(target, link.filePath());   // outcome ignored, as for the work folders
+    }
 }
 
 QString folderOf(const QString &path)

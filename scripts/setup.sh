@@ -9,7 +9,8 @@ PACKAGES=(
   qt6-svg-dev libemf2svg-dev libwmf-dev
   python3 python3-pil
   fonts-dejavu-core fonts-liberation
-  xvfb xauth xdotool x11-utils openbox
+  xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+  desktop-file-utils appstream dpkg-dev lintian fakeroot
 )
 
 missing=()

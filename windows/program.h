@@ -10,12 +10,14 @@ class TAboutBox;
 class TmAvForm;
 
 // What every window is handed at construction: the program-wide values, the program folder
-// (with its trailing '/'), the decoded pictures every window shares, and the three windows that
-// live for the whole run.
+// (holding the work folders) and the folder of the System pictures (both with their trailing '/';
+// see quadrivo::ProgramFolders for where they lie), the decoded pictures every window shares, and
+// the three windows that live for the whole run.
 struct Program
 {
     quadrivo::ProgramState state;
     QString programFolder;
+    QString systemFolder;
     quadrivo::PictureCache pictures;
     TPrincipal *Principal = nullptr;
     TAboutBox *AboutBox = nullptr;

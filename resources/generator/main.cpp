@@ -92,6 +92,11 @@ int main(int argc, char **argv)
         ok &= writePng(icons[i], iconFolder + QString::number(i) + QStringLiteral(".png"));
     ok &= writePng(quadrivo::art::programIcon(16), iconFolder + QStringLiteral("program16.png"));
     ok &= writePng(quadrivo::art::programIcon(32), iconFolder + QStringLiteral("program32.png"));
+    // The same picture for the desktop, laid out as the hicolor icon theme has it.
+    for (const int size : quadrivo::art::programIconThemeSizes()) {
+        const QString folder = iconFolder + QStringLiteral("hicolor/%1x%1/apps/").arg(size);
+        ok &= makeFolder(folder) && writePng(quadrivo::art::programIcon(size), folder + QStringLiteral("quadrivo.png"));
+    }
 
     return ok ? 0 : 1;
 }

@@ -626,7 +626,16 @@ QImage programIcon(int size)
 {
     if (size <= 16)
         return programGrid(size, 2, 2, 6, "gbry");
-    return programGrid(size, 4, 3, 6, "gbtgyrdbggyr");
+    if (size >= 64 && size % 32 == 0)
+        return programIcon(32).scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The cell that leaves a pixel of shadow and a margin round the grid: 6 at 32 px.
+    const int cell = (size - 4) / 4 - 1;
+    return programGrid(size, 4, 3, cell, "gbtgyrdbggyr");
+}
+
+std::vector<int> programIconThemeSizes()
+{
+    return {16, 22, 24, 32, 48, 64, 128, 256};
 }
 
 } // namespace quadrivo::art

@@ -11,7 +11,12 @@ namespace quadrivo::art {
 // tile horizontally, tile vertically, cascade (staircase), arrange, help.
 std::vector<QImage> menuIcons();
 
-// The program's picture: a grid of tiles, 2x2 at 16 px and the 4x3 screen at 32 px.
+// The program's picture: a grid of tiles, 2x2 at 16 px and the 4x3 screen from 22 px on. Up to
+// 48 px it is drawn for its size, with one-pixel lines; from 64 px on it is the 32 px picture
+// enlarged by a whole factor, pixel for pixel, so that it stays crisp.
 QImage programIcon(int size);
+
+// The sizes of the program icon in the desktop's hicolor theme.
+std::vector<int> programIconThemeSizes();
 
 } // namespace quadrivo::art

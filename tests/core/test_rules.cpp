@@ -70,6 +70,14 @@ private slots:
     void createWorkFoldersSomePresent();
     void createWorkFoldersParentMissing();
     void createWorkFoldersPassesOverFailure();
+    void programFoldersFor_data();
+    void programFoldersFor();
+    void locateProgramFolders_data();
+    void locateProgramFolders();
+    void linkDemoSetsWhereMissing();
+    void linkDemoSetsLeavesTheUsersOwn();
+    void linkDemoSetsNeedsTheWorkFolders();
+    void linkDemoSetsPortableDoesNothing();
     void messages();
     void collisionText();
     void collisionFromCollisionText();
@@ -319,6 +327,195 @@ void TestRules::createWorkFoldersPassesOverFailure()
         if (name != QLatin1String("Docs"))
             QVERIFY(QFileInfo(pf + name).isDir());
     }
+}
+
+void TestRules::programFoldersFor_data()
+{
+    QTest::addColumn<QString>("exeDir");
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("xdgDataHome");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QString>("systemFolder");
+    QTest::addColumn<QString>("sharedFolder");
+    const QString home = QStringLiteral("/home/ana");
+    const QString none;
+
+    QTest::newRow("portable") << QStringLiteral("/opt/jogo") << true << false << none << home << false
+                              << QStringLiteral("/opt/jogo/") << QStringLiteral("/opt/jogo/System/") << none;
+    // A portable folder unpacked into a prefix that also holds an installed copy stays portable.
+    QTest::newRow("portable beside an install") << QStringLiteral("/usr/bin") << true << true << none << home
+                                                << false << QStringLiteral("/usr/bin/") << QStringLiteral("/usr/bin/System/")
+                                                << none;
+    // No System folder anywhere: still portable, so the start names the missing picture beside it.
+    QTest::newRow("portable without System") << QStringLiteral("/opt/jogo") << false << false << none << home
+                                             << false << QStringLiteral("/opt/jogo/")
+                                             << QStringLiteral("/opt/jogo/System/") << none;
+    QTest::newRow("system, default data home") << QStringLiteral("/usr/bin") << false << true << none << home << true
+                                               << QStringLiteral("/home/ana/.local/share/quadrivo/")
+                                               << QStringLiteral("/usr/share/quadrivo/System/")
+                                               << QStringLiteral("/usr/share/quadrivo/");
+    QTest::newRow("system, any prefix") << QStringLiteral("/tmp/p q/ção/bin") << false << true << none << home
+                                        << true << QStringLiteral("/home/ana/.local/share/quadrivo/")
+                                        << QStringLiteral("/tmp/p q/ção/share/quadrivo/System/")
+                                        << QStringLiteral("/tmp/p q/ção/share/quadrivo/");
+    QTest::newRow("system, XDG_DATA_HOME") << QStringLiteral("/usr/local/bin") << false << true
+                                           << QStringLiteral("/data/ana") << home << true
+                                           << QStringLiteral("/data/ana/quadrivo/")
+                                           << QStringLiteral("/usr/local/share/quadrivo/System/")
+                                           << QStringLiteral("/usr/local/share/quadrivo/");
+    QTest::newRow("system, XDG_DATA_HOME with '/'") << QStringLiteral("/usr/bin") << false << true
+                                                    << QStringLiteral("/data/") << home << true
+                                                    << QStringLiteral("/data/quadrivo/")
+                                                    << QStringLiteral("/usr/share/quadrivo/System/")
+                                                    << QStringLiteral("/usr/share/quadrivo/");
+    QTest::newRow("system, relative XDG_DATA_HOME ignored") << QStringLiteral("/usr/bin") << false << true
+                                                            << QStringLiteral("data") << home << true
+                                                            << QStringLiteral("/home/ana/.local/share/quadrivo/")
+                                                            << QStringLiteral("/usr/share/quadrivo/System/")
+                                                            << QStringLiteral("/usr/share/quadrivo/");
+    QTest::newRow("system, home is /") << QStringLiteral("/usr/bin") << false << true << none << QStringLiteral("/")
+                                       << true << QStringLiteral("/.local/share/quadrivo/")
+                                       << QStringLiteral("/usr/share/quadrivo/System/")
+                                       << QStringLiteral("/usr/share/quadrivo/");
+}
+
+void TestRules::programFoldersFor()
+{
+    QFETCH(QString, exeDir);
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(QString, home);
+    const quadrivo::ProgramFolders f = quadrivo::programFoldersFor(exeDir, beside, installed, xdgDataHome, home);
+    QTEST(f.kind == quadrivo::InstallKind::System, "system");
+    QTEST(f.programFolder, "programFolder");
+    QTEST(f.systemFolder, "systemFolder");
+    QTEST(f.sharedFolder, "sharedFolder");
+}
+
+namespace {
+
+// Lays out the given folders (relative to root) and returns root with a trailing '/'.
+QString layOut(const QTemporaryDir &dir, const QStringList &folders)
+{
+    const QString root = quadrivo::programFolderFrom(dir.path());
+    for (const QString &f : folders)
+        QDir().mkpath(root + f);
+    return root;
+}
+
+} // namespace
+
+void TestRules::locateProgramFolders_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("runnable folder") << QStringList{QStringLiteral("bin/System")} << false;
+    QTest::newRow("installed prefix") << QStringList{QStringLiteral("bin"), QStringLiteral("share/quadrivo/System")}
+                                      << true;
+    QTest::newRow("both: beside wins") << QStringList{QStringLiteral("bin/System"), QStringLiteral("share/quadrivo/System")}
+                                       << false;
+    // An installed data folder without its System pictures is no install of ours.
+    QTest::newRow("share without System") << QStringList{QStringLiteral("bin"), QStringLiteral("share/quadrivo")}
+                                          << false;
+    QTest::newRow("neither") << QStringList{QStringLiteral("bin")} << false;
+}
+
+void TestRules::locateProgramFolders()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(bool, system);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = layOut(dir, folders);
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("xdg")));
+    const quadrivo::ProgramFolders f = quadrivo::locateProgramFolders(root + QStringLiteral("bin"));
+    qputenv("XDG_DATA_HOME", saved);
+    QCOMPARE(f.kind == quadrivo::InstallKind::System, system);
+    if (system) {
+        QCOMPARE(f.programFolder, root + QStringLiteral("xdg/quadrivo/"));
+        QCOMPARE(f.systemFolder, root + QStringLiteral("share/quadrivo/System/"));
+        QVERIFY(QFileInfo(f.systemFolder).isDir());
+    } else {
+        QCOMPARE(f.programFolder, root + QStringLiteral("bin/"));
+        QCOMPARE(f.systemFolder, root + QStringLiteral("bin/System/"));
+    }
+}
+
+namespace {
+
+// An installed prefix with demo sets under share/quadrivo, and the user's program folder with
+// its work folders made. Returns the folders the program would use.
+quadrivo::ProgramFolders installedLayout(const QTemporaryDir &dir)
+{
+    const QString root = layOut(dir, {QStringLiteral("share/quadrivo/System"), QStringLiteral("share/quadrivo/Tiles/Demo"),
+                                      QStringLiteral("share/quadrivo/Collide/Demo"), QStringLiteral("bin")});
+    QFile marker(root + QStringLiteral("share/quadrivo/Tiles/Demo/Demo.Q8S"));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("demo\r\n");
+    return quadrivo::programFoldersFor(root + QStringLiteral("bin"), false, true, root + QStringLiteral("user data"),
+                                       root);
+}
+
+} // namespace
+
+void TestRules::linkDemoSetsWhereMissing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const quadrivo::ProgramFolders f = installedLayout(dir);
+    quadrivo::createWorkFolders(f.programFolder);
+    quadrivo::linkDemoSets(f);
+    for (const char *set : {"Tiles/Demo", "Collide/Demo"}) {
+        const QFileInfo link(f.programFolder + QLatin1String(set));
+        QVERIFY2(link.isSymLink(), set);
+        QCOMPARE(link.symLinkTarget(), f.sharedFolder + QLatin1String(set));
+    }
+    QVERIFY(QFileInfo::exists(f.programFolder + QStringLiteral("Tiles/Demo/Demo.Q8S")));
+    // A second start finds the links and changes nothing.
+    quadrivo::linkDemoSets(f);
+    QVERIFY(QFileInfo(f.programFolder + QStringLiteral("Tiles/Demo")).isSymLink());
+}
+
+void TestRules::linkDemoSetsLeavesTheUsersOwn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const quadrivo::ProgramFolders f = installedLayout(dir);
+    quadrivo::createWorkFolders(f.programFolder);
+    // The user's own Tiles/Demo folder, and a broken link where Collide/Demo would go.
+    QVERIFY(QDir().mkpath(f.programFolder + QStringLiteral("Tiles/Demo")));
+    QVERIFY(QFile::link(f.programFolder + QStringLiteral("nowhere"), f.programFolder + QStringLiteral("Collide/Demo")));
+    quadrivo::linkDemoSets(f);
+    QVERIFY(!QFileInfo(f.programFolder + QStringLiteral("Tiles/Demo")).isSymLink());
+    QVERIFY(QDir(f.programFolder + QStringLiteral("Tiles/Demo")).isEmpty());
+    QCOMPARE(QFileInfo(f.programFolder + QStringLiteral("Collide/Demo")).symLinkTarget(),
+             f.programFolder + QStringLiteral("nowhere"));
+}
+
+void TestRules::linkDemoSetsNeedsTheWorkFolders()
+{
+    // When the start made no work folder, no link (and no folder for it) appears either.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const quadrivo::ProgramFolders f = installedLayout(dir);
+    quadrivo::linkDemoSets(f);
+    QVERIFY(!QFileInfo::exists(f.programFolder));
+}
+
+void TestRules::linkDemoSetsPortableDoesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = layOut(dir, {QStringLiteral("System"), QStringLiteral("share/quadrivo/Tiles/Demo")});
+    const quadrivo::ProgramFolders f = quadrivo::programFoldersFor(dir.path(), true, true, QString(), root);
+    quadrivo::createWorkFolders(f.programFolder);
+    quadrivo::linkDemoSets(f);
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("Tiles/Demo")));
 }
 
 void TestRules::messages()

@@ -58,6 +58,8 @@ private slots:
     void menuIconOutsideRange_data();
     void menuIconOutsideRange();
     void programIconSizes();
+    void themeIcons_data();
+    void themeIcons();
 
     void tileSet_data();
     void tileSet();
@@ -113,6 +115,33 @@ void TestResources::programIconSizes()
     QCOMPARE(QImage(QStringLiteral(":/icons/program16.png")).size(), QSize(16, 16));
     QCOMPARE(QImage(QStringLiteral(":/icons/program32.png")).size(), QSize(32, 32));
     QVERIFY(pixelHash(icon.pixmap(16, 16).toImage()) != pixelHash(icon.pixmap(32, 32).toImage().scaled(16, 16)));
+}
+
+void TestResources::themeIcons_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void TestResources::themeIcons()
+{
+    QFETCH(int, size);
+    const QString path = QStringLiteral(QUADRIVO_HICOLOR_DIR "/%1x%1/apps/quadrivo.png").arg(size);
+    const QImage image(path, "PNG");
+    QVERIFY2(!image.isNull(), qPrintable(path));
+    QCOMPARE(image.size(), QSize(size, size));
+    // Transparent in the top right corner (past the shadow), drawn in the middle.
+    QCOMPARE(qAlpha(image.pixel(size - 1, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    // The two sizes the window uses are the very pictures the desktop gets.
+    if (size == 16 || size == 32)
+        QCOMPARE(pixelHash(image), pixelHash(QImage(QStringLiteral(":/icons/program%1.png").arg(size))));
+    // The large ones are the 32 px picture enlarged pixel for pixel.
+    if (size >= 64) {
+        const QImage small(QStringLiteral(":/icons/program32.png"));
+        QCOMPARE(pixelHash(image), pixelHash(small.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    }
 }
 
 void TestResources::tileSet_data()

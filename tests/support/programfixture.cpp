@@ -21,6 +21,7 @@ ProgramFixture::ProgramFixture(SystemPictures pictures)
     if (pictures != WithoutAboutPicture)
         QFile::copy(built + QStringLiteral("ABOUTFRM.BMP"), mFolder + QStringLiteral("System/ABOUTFRM.BMP"));
     mProgram.programFolder = mFolder;
+    mProgram.systemFolder = mFolder + QStringLiteral("System/");
 }
 
 ProgramFixture::~ProgramFixture()

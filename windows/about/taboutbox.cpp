@@ -82,7 +82,7 @@ TAboutBox::TAboutBox(Program &program, QWidget *parent)
 void TAboutBox::FormCreate()
 {
     runHandler(mProgram.Principal, [&] {
-        Image1->loadFromFile(mProgram.programFolder + QStringLiteral("System/ABOUTFRM.BMP"));
+        Image1->loadFromFile(mProgram.systemFolder + QStringLiteral("ABOUTFRM.BMP"));
     });
 }
 

@@ -441,7 +441,7 @@ bool TPrincipal::event(QEvent *event)
 void TPrincipal::FormCreate()
 {
     runHandler(this, [&] {
-        const QString placeholder = mProgram.programFolder + QStringLiteral("System/0.bmp");
+        const QString placeholder = mProgram.systemFolder + QStringLiteral("0.bmp");
         for (ImageControl *slot : SL)
             slot->loadFromFile(placeholder);
         CTPath->setText(notLoadedMarker());

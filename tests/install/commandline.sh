@@ -1,0 +1,48 @@
+# The options of quadrivo, with no display at all: --help and --version print and exit 0, an
+# unknown option or an argument is refused with one line on stderr and status 2.
+# Usage: bash commandline.sh <quadrivo executable>
+set -uo pipefail
+EXE="${1:?usage: $0 <quadrivo executable>}"
+WORK="$(mktemp -d)" || exit 1
+trap 'rm -rf -- "$WORK"' EXIT
+export HOME="$WORK/home" XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" LC_ALL=C.UTF-8
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# run <expected status> <args...>: runs with no display; output in $WORK/out and $WORK/err.
+run() {
+    local expected="$1" status
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$EXE" "$@" >"$WORK/out" 2>"$WORK/err"
+    status=$?
+    [ "$status" -eq "$expected" ] || fail "quadrivo $*: status $status, not $expected ($(cat "$WORK/err"))"
+}
+
+for opt in --help -h; do
+    run 0 "$opt"
+    grep -q -- '--version' "$WORK/out" || fail "quadrivo $opt does not list --version"
+    [ ! -s "$WORK/err" ] || fail "quadrivo $opt wrote to stderr: $(cat "$WORK/err")"
+done
+run 0 --version
+[ "$(cat "$WORK/out")" = "quadrivo 1.1" ] || fail "quadrivo --version printed '$(cat "$WORK/out")'"
+
+# refused <what the message names> <args...>
+refused() {
+    local named="$1"
+    shift
+    run 2 "$@"
+    [ ! -s "$WORK/out" ] || fail "quadrivo $* wrote to stdout"
+    [ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "quadrivo $* did not write one line: $(cat "$WORK/err")"
+    grep -q -F -- "'$named'" "$WORK/err" || fail "quadrivo $*: the message does not name '$named': $(cat "$WORK/err")"
+}
+refused bogus --bogus
+refused x -x
+refused help-me --help-me
+refused castelo.Q8K castelo.Q8K
+# An unknown option is refused even beside a known one.
+refused bogus --version --bogus
+# Nothing was made: no program folder, no work folder.
+[ -z "$(ls -A "$WORK" | grep -v -x -e out -e err)" ] || fail "the options made files: $(ls -A "$WORK")"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS"

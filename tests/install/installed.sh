@@ -1,0 +1,98 @@
+# The program as a system install lays it out: installed into a fresh prefix (read-only, as for
+# an ordinary user), started with HOME and the XDG folders in the test's own folder. The work
+# folders must appear in the user's data folder, the demo set must load from the user's
+# Tiles/Demo, and saving and exporting must write into the user's folders.
+# Usage (under an X server): bash installed.sh <build folder>
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+
+BUILD="${1:-}"
+[ -d "$BUILD" ] || fail "usage: $0 <build folder>"
+[ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run"
+export LC_ALL=C.UTF-8
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/quadrivo install ção XXXXXX")" || fail "mktemp failed"
+# The installed prefix is made read-only below; give the cleanup its way back in.
+trap 'chmod -R u+w "$WORK" 2>/dev/null; cleanup' EXIT
+
+step "cmake --install into a fresh prefix"
+PREFIX="$WORK/prefix ñ"
+cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
+    { cat "$WORK/install.log" >&2; fail "cmake --install failed"; }
+APP="$PREFIX/bin"
+SHARE="$PREFIX/share/quadrivo"
+for f in bin/quadrivo share/quadrivo/System/0.bmp share/quadrivo/System/ABOUTFRM.BMP \
+         share/quadrivo/Tiles/Demo/Demo.Q8S share/quadrivo/Collide/Demo/Demo.Q8C \
+         share/applications/org.quadrivo.Quadrivo.desktop share/metainfo/org.quadrivo.Quadrivo.metainfo.xml \
+         share/mime/packages/org.quadrivo.Quadrivo.xml share/icons/hicolor/256x256/apps/quadrivo.png \
+         share/man/man1/quadrivo.1.gz; do
+    [ -e "$PREFIX/$f" ] || fail "the install has no $f"
+done
+[ ! -e "$APP/System" ] || fail "the install put System beside the executable"
+chmod -R a-w "$PREFIX"
+touch "$WORK/installed.stamp"
+
+# The validators, where they are installed, check the files as installed.
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$PREFIX/share/applications/org.quadrivo.Quadrivo.desktop" ||
+        fail "desktop-file-validate refuses the installed desktop entry"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$PREFIX/share/metainfo/org.quadrivo.Quadrivo.metainfo.xml" ||
+        fail "appstreamcli refuses the installed metadata"
+fi
+
+export HOME="$WORK/home"
+export XDG_DATA_HOME="$HOME/dados do usuário"
+export XDG_CONFIG_HOME="$HOME/config" XDG_CACHE_HOME="$HOME/cache" XDG_STATE_HOME="$HOME/state"
+export XDG_RUNTIME_DIR="$HOME/runtime"
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+USER_FOLDER="$XDG_DATA_HOME/quadrivo"
+
+step "start: the frame, no box"
+start_program
+wait_main_window
+sleep 0.5
+no_window "$TYPE_DIALOG" || fail "a box or dialog came up at start"
+for folder in Export Docs Temp Tiles Collide; do
+    [ -d "$USER_FOLDER/$folder" ] || fail "the program did not create $folder in $USER_FOLDER"
+done
+for set in Tiles/Demo Collide/Demo; do
+    [ -L "$USER_FOLDER/$set" ] || fail "$USER_FOLDER/$set is not a link"
+    [ "$(readlink "$USER_FOLDER/$set")" = "$SHARE/$set" ] ||
+        fail "$USER_FOLDER/$set points to $(readlink "$USER_FOLDER/$set"), not $SHARE/$set"
+done
+
+step "Tiles > Carregar de: the demo set from the user's Tiles/Demo"
+menu t c
+choose_file Abrir "$USER_FOLDER/Tiles/Demo/Demo.Q8S"
+click_slot 4
+focus "$MAIN"
+xdotool key ctrl+n
+let_first_tick_pass
+click_cell 6
+
+step "Arquivo > Salvar Como: a bare name lands in the user's Docs"
+menu a c
+choose_file "Salvar como" "castelo.Q8K"
+wait_until 5 "Docs/castelo.Q8K" exists_file "$USER_FOLDER/Docs/castelo.Q8K"
+expect_layout_file "$USER_FOLDER/Docs/castelo.Q8K" "$USER_FOLDER/Tiles/Demo/" 0 0 0 0 0 4 0 0 0 0 0 0
+
+step "Imagem > Exportar Bitmap into the user's Docs"
+menu i e
+wait_box
+wait_until 5 "Docs/NONAME11.bmp" exists_file "$USER_FOLDER/Docs/NONAME11.bmp"
+expect_bmp "$USER_FOLDER/Docs/NONAME11.bmp" 512 384
+expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 1 "$SHARE/Tiles/Demo/0.bmp"
+expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 6 "$SHARE/Tiles/Demo/4.bmp"
+close_box
+
+step "quit: nothing was written into the installed prefix"
+# Arquivo > Sair. The Arquivo menu opened a second time comes up as a window of type normal,
+# which menu() does not recognise, so the keys go without waiting for the menu's type.
+focus "$MAIN"
+xdotool key alt+a
+sleep 0.5
+xdotool key r
+wait_exit 5
+[ -z "$(find "$PREFIX" -newer "$WORK/installed.stamp" -print -quit)" ] ||
+    fail "the program changed the installed prefix: $(find "$PREFIX" -newer "$WORK/installed.stamp")"
+echo "PASS"

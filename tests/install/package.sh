@@ -1,0 +1,39 @@
+# Builds the two packages with CPack into a temporary folder and checks them: the Debian package
+# holds the system layout under /usr, depends on Debian's Qt 6 runtime packages, bundles no
+# library and has no lintian error; the archive unpacks into one portable folder that runs.
+# Usage: bash package.sh <build folder>
+set -uo pipefail
+BUILD="${1:?usage: $0 <build folder>}"
+OUT="$(mktemp -d "${TMPDIR:-/tmp}/quadrivo package XXXXXX")" || exit 1
+trap 'rm -rf -- "$OUT"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$BUILD" && cpack -B "$OUT" >"$OUT/cpack.log" 2>&1) || { cat "$OUT/cpack.log" >&2; fail "cpack failed"; }
+
+deb=("$OUT"/quadrivo_*_*.deb)
+[ -f "${deb[0]}" ] || fail "no .deb in $(ls "$OUT")"
+depends="$(dpkg-deb -f "${deb[0]}" Depends)"
+for p in libqt6core6 libqt6gui6 libqt6widgets6; do
+    grep -q "\b$p\b" <<<"$depends" || fail "the package does not depend on $p: $depends"
+done
+dpkg-deb -c "${deb[0]}" >"$OUT/contents"
+for f in ./usr/bin/quadrivo ./usr/share/quadrivo/System/0.bmp ./usr/share/quadrivo/Tiles/Demo/Demo.Q8S \
+         ./usr/share/applications/org.quadrivo.Quadrivo.desktop ./usr/share/doc/quadrivo/copyright; do
+    grep -q " $f$" "$OUT/contents" || fail "the package has no $f"
+done
+! grep -E '\.so(\.|$)' "$OUT/contents" || fail "the package bundles libraries"
+lintian --fail-on error "${deb[0]}" 2>&1 | grep -v 'running with root privileges' >"$OUT/lintian.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || { cat "$OUT/lintian.log" >&2; fail "lintian reports errors"; }
+cat "$OUT/lintian.log"
+
+tgz=("$OUT"/quadrivo-*-portable.tar.gz)
+[ -f "${tgz[0]}" ] || fail "no portable archive in $(ls "$OUT")"
+mkdir "$OUT/unpacked"
+tar -xzf "${tgz[0]}" -C "$OUT/unpacked" || fail "the archive does not unpack"
+top=("$OUT"/unpacked/*)
+[ "${#top[@]}" -eq 1 ] && [ -d "${top[0]}" ] || fail "the archive does not hold one folder"
+for f in quadrivo System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C; do
+    [ -e "${top[0]}/$f" ] || fail "the portable folder has no $f"
+done
+"${top[0]}/quadrivo" --version >/dev/null || fail "the unpacked program does not run"
+echo "PASS"
