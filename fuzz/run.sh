@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz/run.sh TARGET SECONDS: a longer fuzzing run of one target (fuzz_layouttext,
 # fuzz_exportname, fuzz_picture) in the sanitizer build (BUILD_DIR, default build-asan),
-# on all cores but one. Builds the target first. New inputs collect in
+# on all cores but one (at most 4; FUZZ_JOBS sets the number). Builds the target first. New inputs collect in
 # <build>/fuzz-work/TARGET/corpus; a failing input is written to <build>/fuzz-work/TARGET/artifacts/:
 # copy it into fuzz/regressions/TARGET/ so every later CTest run tries it again.
 set -euo pipefail
@@ -16,7 +16,7 @@ fi
 cmake --build "$BUILD" --target "$TARGET" --parallel 4
 WORK="$BUILD/fuzz-work/$TARGET"
 mkdir -p "$WORK/corpus" "$WORK/artifacts"
-JOBS="$(($(nproc) > 1 ? $(nproc) - 1 : 1))"
+JOBS="${FUZZ_JOBS:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}"
 [ "$JOBS" -le 4 ] || JOBS=4
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 SUPP="$ROOT/tests/sanitizers"
