@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox
   desktop-file-utils appstream dpkg-dev lintian fakeroot
+  clang libclang-rt-14-dev
 )
 
 missing=()

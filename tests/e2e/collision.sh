@@ -47,4 +47,8 @@ wait_until 5 "NONAME32.bmp in the collision set's folder" exists_file "${COLLIDE
 expect_bmp "${COLLIDE}NONAME32.bmp" 512 384
 expect_cell "${COLLIDE}NONAME32.bmp" 8 "${TILES}0.bmp"
 close_box
+
+step "Arquivo > Sair"
+menu a r
+wait_exit 5
 echo "PASS"

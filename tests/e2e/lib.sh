@@ -25,8 +25,10 @@ WORK=""
 APP=""
 PID=""
 MAIN=""
+FAILED=""
 
 fail() {
+    FAILED=1
     echo "FAIL: $*" >&2
     local w
     if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
@@ -47,8 +49,16 @@ fail() {
 
 step() { echo "-- $*"; }
 
+# Every scenario ends the program through Arquivo > Sair and wait_exit, so the program's own end
+# (and, in the sanitizer build, its leak check at exit) is part of every test. The program is
+# killed here only after a failure; still running at a normal end is a failure of its own.
 cleanup() {
+    local status=$?
     if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
+        if [ -z "$FAILED" ]; then
+            echo "FAIL: the scenario ended with the program still running" >&2
+            status=1
+        fi
         kill "$PID" 2>/dev/null
         wait "$PID" 2>/dev/null
     fi
@@ -59,19 +69,33 @@ cleanup() {
             rm -rf -- "$WORK"
         fi
     fi
+    exit "$status"
+}
+
+# private_home: HOME and the XDG folders inside the work folder, so nothing the program or Qt
+# writes (QtProject.conf with the file dialogs' history, font caches) reaches the user's files.
+private_home() {
+    export HOME="$WORK/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$HOME/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" ||
+        fail "cannot make the private home folders"
+    chmod 0700 "$XDG_RUNTIME_DIR"
 }
 
 # e2e_init <built app folder>: a fresh work folder whose name has a space and non-ASCII letters,
 # holding the program folder, whose name also has a "." (export names must cut only the file
 # name at its first "."; a cut in the folder would still land inside the work folder).
 e2e_init() {
-    SOURCE_APP="${1:-}"
-    [ -n "$SOURCE_APP" ] || fail "usage: $0 <built app folder>"
+    [ -n "${1:-}" ] || fail "usage: $0 <built app folder>"
+    # A relative folder is taken from where the script was started: start_program changes folder.
+    SOURCE_APP="$(cd -- "$1" 2>/dev/null && pwd)" || fail "no folder $1"
     [ -x "$SOURCE_APP/quadrivo" ] || fail "no program at $SOURCE_APP/quadrivo"
     [ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run"
     export LC_ALL=C.UTF-8
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/quadrivo e2e ção XXXXXX")" || fail "mktemp failed"
     trap cleanup EXIT
+    private_home
     APP="$WORK/jogo.2 ñandú"
     mkdir -p "$APP"
     # A copy, not a link: the program resolves its own path and works beside the executable.

@@ -14,6 +14,7 @@ export LC_ALL=C.UTF-8
 # A short program folder: its path shows in the tool bar and in the code view.
 WORK="$(mktemp -d /tmp/Quadrivo-XXXXXX)" || fail "mktemp failed"
 trap cleanup EXIT
+private_home
 APP="$WORK"
 cp "$SOURCE_APP/quadrivo" "$APP/"
 install_parts System Tiles/Demo Collide/Demo
@@ -80,3 +81,6 @@ menu i d
 choose_file Abrir "$APP/Collide/Demo/Demo.Q8C"
 let_first_tick_pass
 shot screenshot-collision.png
+
+menu a r
+wait_exit 5

@@ -36,4 +36,8 @@ boxes="$(windows_of "$TYPE_DIALOG" "$TITLE" | wc -l)"
 close_box
 sleep 0.6
 no_window "$TYPE_DIALOG" || fail "another error box followed the closed one"
+
+step "Arquivo > Sair"
+menu a r
+wait_exit 5
 echo "PASS"
