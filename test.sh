@@ -13,7 +13,8 @@ if [ "${QUADRIVO_SANITIZE:-1}" != 0 ]; then
     ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
     echo "== the sanitizer build ($ASAN_BUILD_DIR)"
     cmake -S "$ROOT" -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DQUADRIVO_SANITIZE=ON -DQUADRIVO_FUZZ=ON >/dev/null
+        -DCMAKE_CXX_COMPILER=clang++ -DQUADRIVO_SANITIZE=ON -DQUADRIVO_FUZZ=ON \
+        -DQUADRIVO_PACKAGE_TEST=OFF >/dev/null
     cmake --build "$ASAN_BUILD_DIR" --parallel "$JOBS"
     (cd "$ASAN_BUILD_DIR" && ctest --output-on-failure --parallel "${TEST_JOBS:-2}" --timeout 600) ||
         status=1

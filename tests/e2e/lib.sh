@@ -72,10 +72,11 @@ cleanup() {
     exit "$status"
 }
 
-# private_home: HOME and the XDG folders inside the work folder, so nothing the program or Qt
-# writes (QtProject.conf with the file dialogs' history, font caches) reaches the user's files.
+# private_home [folder]: HOME and the XDG folders of the programs started from here on go into
+# the folder (by default "home" in the work folder), so nothing the program or Qt writes (font
+# caches, a settings file if one were ever written) reaches the user's files.
 private_home() {
-    export HOME="$WORK/home"
+    export HOME="${1:-$WORK/home}"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
     export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$HOME/runtime"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" ||
@@ -92,6 +93,7 @@ e2e_init() {
     SOURCE_APP="$(cd -- "$1" 2>/dev/null && pwd)" || fail "no folder $1"
     [ -x "$SOURCE_APP/quadrivo" ] || fail "no program at $SOURCE_APP/quadrivo"
     [ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run"
+    bind_extra_letters
     export LC_ALL=C.UTF-8
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/quadrivo e2e ção XXXXXX")" || fail "mktemp failed"
     trap cleanup EXIT
@@ -111,9 +113,11 @@ install_parts() {
     done
 }
 
-# wait_until <seconds> <what> <command...>: poll every 0.1 s.
+# wait_until <seconds> <what> <command...>: poll every 0.1 s. The seconds are what the step takes
+# on an idle machine; they are stretched by E2E_TIME_SCALE (3 by default) for loaded machines and
+# sanitizer builds. Only a failing test waits that long.
 wait_until() {
-    local seconds="$1" what="$2"
+    local seconds=$(($1 * ${E2E_TIME_SCALE:-3})) what="$2"
     shift 2
     local tries=$((seconds * 10))
     while ! "$@"; do
@@ -165,26 +169,39 @@ focus() {
     wait_until 3 "keyboard focus on window $1" has_focus "$1"
 }
 
-# Types text into the focused window. Characters outside the keymap are typed one at a time:
-# xdotool maps each onto a spare key code, and a fast run of them loses letters. (It also
-# types capitals outside the keymap in lower case, so the paths here use none.)
-type_text() {
-    local text="$1" run="" ch i
-    for ((i = 0; i < ${#text}; i++)); do
-        ch="${text:i:1}"
-        if [[ "$ch" == [\ -~] ]]; then
-            run+="$ch"
-        else
-            [ -z "$run" ] || xdotool type --delay 8 -- "$run"
-            run=""
-            xdotool type --delay 60 -- "$ch"
-            sleep 0.05
-        fi
+# Letters outside the US keymap get key codes of their own before the program starts. Otherwise
+# xdotool remaps a spare key code for each such letter while typing it, and a program that reads
+# the keymap a moment late (a loaded machine, a sanitizer build) sees the wrong letter or none.
+readonly EXTRA_LETTERS=(ccedilla atilde otilde ntilde aacute eacute iacute oacute uacute
+                        acircumflex ecircumflex ocircumflex agrave udiaeresis)
+bind_extra_letters() {
+    command -v xmodmap >/dev/null || fail "xmodmap is not installed (x11-xserver-utils)"
+    # Key codes of keys no test presses (launcher and touchpad keys), none of them a modifier:
+    # 203 to 207 are Mode_switch, Meta and Super on this server.
+    local codes=(183 184 191 192 193 194 195 196 197 198 199 200 201 202) i args=()
+    for i in "${!EXTRA_LETTERS[@]}"; do
+        args+=(-e "keycode ${codes[i]} = ${EXTRA_LETTERS[i]} ${EXTRA_LETTERS[i]^}")
     done
-    [ -z "$run" ] || xdotool type --delay 8 -- "$run"
+    xmodmap "${args[@]}" || fail "cannot bind the extra letters to key codes"
 }
 
-menu_open() { [ -n "$(windows_of "$TYPE_MENU")" ]; }
+# Types text into the focused window; every letter of it is on the keymap (bind_extra_letters),
+# capitals of the extra letters included.
+type_text() {
+    xdotool type --delay 12 -- "$1"
+}
+
+# A menu of the program on the screen: Qt gives its popups a menu window type, but a popup shown
+# again may keep the type it was first mapped with; popups are the program's only
+# override-redirect windows besides tool tips, which no test hovers long enough to raise.
+menu_open() {
+    [ -n "$(windows_of "$TYPE_MENU")" ] && return 0
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
 menu_closed() { ! menu_open; }
 
 # menu <top access key> <entry access key>: chooses an entry of the menu bar on show.
@@ -364,13 +381,6 @@ stop_wm() {
         wait "$WM_PID" 2>/dev/null
     fi
     WM_PID=""
-}
-
-# private_home <folder>: HOME and the XDG folders of the programs started from here on go into
-# <folder> (made empty).
-private_home() {
-    mkdir -p "$1/config" "$1/data" "$1/cache"
-    export HOME="$1" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" XDG_CACHE_HOME="$1/cache"
 }
 
 # The window a window is transient for, as a decimal id (empty when none).
