@@ -168,10 +168,14 @@ struct Bench
     QString tileFolder(int size) { return size == 1024 ? tiles1024 : tiles128; }
 };
 
+// Made at the first benchmark that needs it and destroyed before the application object.
+std::unique_ptr<Bench> gBench;
+
 Bench &bench()
 {
-    static Bench instance;
-    return instance;
+    if (!gBench)
+        gBench = std::make_unique<Bench>();
+    return *gBench;
 }
 
 QStringList pageFiles(const QString &folder, int page)
@@ -376,5 +380,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gBench.reset();
     return 0;
 }
