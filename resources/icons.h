@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
+#include <QSize>
+#include <QStringList>
 
 namespace quadrivo {
 
@@ -11,6 +14,10 @@ constexpr int kMenuIconCount = 20;
 // 14 detect collision, 15 tile horizontally, 16 tile vertically, 17 cascade (staircase),
 // 18 arrange, 19 help), 16x16. A null icon for any other index.
 QIcon menuIcon(int index);
+
+// An icon of PNG files (with their sizes, when known) read as PNG, without probing the system's
+// image format plugins, once it is first painted.
+QIcon resourcePngIcon(const QStringList &paths, const QList<QSize> &sizes = {});
 
 // The program's icon, at 16x16 and 32x32.
 QIcon programIcon();

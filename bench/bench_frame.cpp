@@ -1,0 +1,385 @@
+// What a user waits for, through the program's own windows, each beside its floor measured in
+// the same run: the bytes of the same files read (open/read/close) and turned into RGB32 by a
+// plain loop and by a loop written for the vectoriser, or the same bytes written through a
+// temporary file, synced and renamed as the program's own saves do.
+// Run by hand: build with -DQUADRIVO_BENCH=ON, then build/bench/bench_frame (offscreen).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bench/benchfixture.h"
+#include "core/layouttext.h"
+#include "core/palette.h"
+#include "platform/imagecontrol.h"
+#include "platform/picture.h"
+#include "windows/layout/tmdichild.h"
+#include "windows/work/tmavform.h"
+
+using namespace quadrivo;
+using benchfixture::ProgramFixture;
+
+namespace {
+
+// ---- floors ----
+
+QByteArray readFloor(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        qFatal("cannot open %s", name.constData());
+    struct stat info;
+    ::fstat(fd, &info);
+    QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t got = ::read(fd, data.data() + done, size_t(data.size() - done));
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    ::close(fd);
+    return data;
+}
+
+struct Header
+{
+    const uchar *pixels;
+    int width;
+    int height;
+    qsizetype stride;
+};
+
+Header header(const QByteArray &bmp)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bmp.constData());
+    auto get32 = [b](int at) { return qint32(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint(b[at + 3]) << 24); };
+    const int width = get32(18);
+    const int height = get32(22);
+    return {b + get32(10), width, height, ((qsizetype(width) * 24 + 31) / 32) * 4};
+}
+
+// One pixel at a time, three byte loads each.
+QImage convertPlain(const QByteArray &bmp)
+{
+    const Header h = header(bmp);
+    QImage image(h.width, h.height, QImage::Format_RGB32);
+    for (int y = 0; y < h.height; ++y) {
+        const uchar *s = h.pixels + (h.height - 1 - y) * h.stride;
+        auto *d = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < h.width; ++x)
+            d[x] = 0xff000000u | uint(s[3 * x + 2]) << 16 | uint(s[3 * x + 1]) << 8 | s[3 * x];
+    }
+    return image;
+}
+
+// One unaligned 32-bit load per pixel, masked: a loop the compiler turns into vector code. The
+// row's last pixel is done by bytes so no load reads past the row.
+QImage convertVector(const QByteArray &bmp)
+{
+    const Header h = header(bmp);
+    QImage image(h.width, h.height, QImage::Format_RGB32);
+    for (int y = 0; y < h.height; ++y) {
+        const uchar *__restrict s = h.pixels + (h.height - 1 - y) * h.stride;
+        auto *__restrict d = reinterpret_cast<quint32 *>(image.scanLine(y));
+        const int last = h.width - 1;
+        for (int x = 0; x < last; ++x) {
+            quint32 v;
+            std::memcpy(&v, s + 3 * x, 4);
+            d[x] = v | 0xff000000u;
+        }
+        d[last] = 0xff000000u | uint(s[3 * last + 2]) << 16 | uint(s[3 * last + 1]) << 8 | s[3 * last];
+    }
+    return image;
+}
+
+// What writeFileAtomically does underneath QSaveFile: a temporary file beside the target,
+// written, synced to the disk (QSaveFile::commit syncs before it renames), renamed over it.
+void writeFloor(const QString &path, const QByteArray &data)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = target + ".tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        qFatal("cannot create %s", temp.constData());
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t put = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (put <= 0)
+            qFatal("cannot write %s", temp.constData());
+        done += put;
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    ::rename(temp.constData(), target.constData());
+}
+
+// ---- the program under test ----
+
+struct Bench
+{
+    ProgramFixture fixture;
+    QString tiles128;
+    QString tiles1024;
+    QString mixed;   // 128 px tiles, except tile 1: 4096 by 4096
+
+    Bench()
+    {
+        const QString root = fixture.dir.path();
+        tiles128 = benchfixture::makeTileSet(root, QStringLiteral("t128"), 128, 30);
+        tiles1024 = benchfixture::makeTileSet(root, QStringLiteral("t1024"), 1024, 30);
+        mixed = benchfixture::makeTileSet(root, QStringLiteral("mixed"), 128, 30);
+        benchfixture::writeBitmap(tilePicturePath(mixed, 1), benchfixture::tilePicture(4096, 1));
+        frame().show();
+        QCoreApplication::processEvents();
+    }
+
+    TPrincipal &frame() { return *fixture.program.Principal; }
+
+    // A layout window filled at its first tick with tile 0 of `folder`, painted.
+    TMDIChild *newLayoutWindow(const QString &folder)
+    {
+        fixture.useTileSet(folder);
+        fixture.program.state.LayoutSource = Fresh;
+        TMDIChild *child = frame().CreateMDIChild(QStringLiteral("NONAME1"));
+        child->Timer1Timer();
+        child->repaint();
+        return child;
+    }
+
+    void closeAll()
+    {
+        frame().ClientArea->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString tileFolder(int size) { return size == 1024 ? tiles1024 : tiles128; }
+};
+
+// Made at the first benchmark that needs it and destroyed before the application object.
+std::unique_ptr<Bench> gBench;
+
+Bench &bench()
+{
+    if (!gBench)
+        gBench = std::make_unique<Bench>();
+    return *gBench;
+}
+
+QStringList pageFiles(const QString &folder, int page)
+{
+    QStringList files;
+    for (int i = 0; i < kSlotCount; ++i)
+        files.append(tilePicturePath(folder, slotPictureNumber(page, i)));
+    return files;
+}
+
+// ---- page changes ----
+
+void BM_FramePageChange(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.fixture.useTileSet(b.tileFolder(int(state.range(0))));
+    TPrincipal &frame = b.frame();
+    int page = 1;
+    for (auto _ : state) {
+        page = page == 1 ? 2 : 1;
+        frame.SB1->setValue(page);
+        frame.Panel1->repaint();
+    }
+    if (frame.SB1->value() != page)
+        state.SkipWithError("the page did not change");
+}
+BENCHMARK(BM_FramePageChange)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+void BM_PalettePage(benchmark::State &state)
+{
+    const QString folder = bench().tileFolder(int(state.range(0)));
+    int page = 1;
+    for (auto _ : state) {
+        page = page == 1 ? 2 : 1;
+        for (const QString &file : pageFiles(folder, page))
+            benchmark::DoNotOptimize(loadPicture(file));
+    }
+}
+BENCHMARK(BM_PalettePage)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+template <QImage (*Convert)(const QByteArray &)>
+void BM_PageFloor(benchmark::State &state)
+{
+    const QString folder = bench().tileFolder(int(state.range(0)));
+    int page = 1;
+    for (auto _ : state) {
+        page = page == 1 ? 2 : 1;
+        for (const QString &file : pageFiles(folder, page))
+            benchmark::DoNotOptimize(Convert(readFloor(file)));
+    }
+}
+BENCHMARK_TEMPLATE(BM_PageFloor, convertPlain)->Name("BM_PageFloorPlain")->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_PageFloor, convertVector)->Name("BM_PageFloorVector")->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// ---- layout windows ----
+
+void BM_LayoutWindowFill(benchmark::State &state)
+{
+    Bench &b = bench();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.newLayoutWindow(b.tiles128));
+        state.PauseTiming();
+        b.closeAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayoutWindowFill)->Unit(benchmark::kMicrosecond);
+
+// Twelve cells of tile 0.
+void BM_LayoutWindowFillFloor(benchmark::State &state)
+{
+    const QString file = tilePicturePath(bench().tiles128, 0);
+    for (auto _ : state)
+        for (int k = 0; k < kCellCount; ++k)
+            benchmark::DoNotOptimize(convertPlain(readFloor(file)));
+}
+BENCHMARK(BM_LayoutWindowFillFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_CellClick(benchmark::State &state)
+{
+    Bench &b = bench();
+    TMDIChild *child = b.newLayoutWindow(b.tiles128);
+    int k = 0;
+    for (auto _ : state) {
+        b.fixture.program.state.SelectedTile = 10 + k % 20;
+        const int cell = k % kCellCount + 1;
+        child->RSClick(cell);
+        child->RS[cell - 1]->repaint();
+        ++k;
+    }
+    b.closeAll();
+}
+BENCHMARK(BM_CellClick)->Unit(benchmark::kMicrosecond);
+
+void BM_CellClickFloor(benchmark::State &state)
+{
+    int k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convertPlain(readFloor(tilePicturePath(bench().tiles128, 10 + k++ % 20))));
+}
+BENCHMARK(BM_CellClickFloor)->Unit(benchmark::kMicrosecond);
+
+// ---- export and layout files ----
+
+// The export command's work on a layout window: compose its cells onto the work canvas, encode
+// and write the bitmap. Arg 4096: cell 1 holds a 4096 by 4096 tile, the others 128 px tiles.
+void BM_Export(benchmark::State &state)
+{
+    Bench &b = bench();
+    TMDIChild *child = b.newLayoutWindow(b.tiles128);
+    if (state.range(0) == 4096) {
+        b.fixture.useTileSet(b.mixed);
+        b.fixture.program.state.SelectedTile = 1;
+        child->RSClick(1);
+    }
+    QList<QImage> cells;
+    for (const ImageControl *cell : child->RS)
+        cells.append(cell->picture().image);
+    QImage &canvas = b.fixture.program.mAvForm->canvas();
+    const QString path = b.fixture.folder + QStringLiteral("Export/castelo1.bmp");
+    QDir().mkpath(b.fixture.folder + QStringLiteral("Export"));
+    for (auto _ : state) {
+        drawLayout(canvas, cells);
+        saveBitmap(canvas, path);
+    }
+    b.closeAll();
+}
+BENCHMARK(BM_Export)->Arg(128)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_ExportWriteFloor(benchmark::State &state)
+{
+    const QByteArray bytes = encodeBmp(newWorkCanvas());
+    const QString path = bench().fixture.folder + QStringLiteral("floor1.bmp");
+    for (auto _ : state)
+        writeFloor(path, bytes);
+}
+BENCHMARK(BM_ExportWriteFloor)->Unit(benchmark::kMicrosecond);
+
+LayoutText benchLayout()
+{
+    LayoutText text = LayoutText::placeholder();
+    text.makeFresh(bench().tiles128);
+    for (int k = 1; k <= kCellCount; ++k)
+        text.assignTile(k, bench().tiles128, k * 17 % 256);
+    return text;
+}
+
+void BM_LayoutSave(benchmark::State &state)
+{
+    const LayoutText text = benchLayout();
+    const QString path = bench().fixture.folder + QStringLiteral("castelo.Q8K");
+    QString error;
+    for (auto _ : state)
+        if (!text.save(path, &error))
+            state.SkipWithError(qPrintable(error));
+}
+BENCHMARK(BM_LayoutSave)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutSaveWriteFloor(benchmark::State &state)
+{
+    const QString path = bench().fixture.folder + QStringLiteral("castelo.Q8K");
+    QString error;
+    benchLayout().save(path, &error);
+    const QByteArray bytes = readFloor(path);
+    const QString floorPath = bench().fixture.folder + QStringLiteral("floor.Q8K");
+    for (auto _ : state)
+        writeFloor(floorPath, bytes);
+}
+BENCHMARK(BM_LayoutSaveWriteFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutLoad(benchmark::State &state)
+{
+    const QString path = bench().fixture.folder + QStringLiteral("castelo.Q8K");
+    QString error;
+    benchLayout().save(path, &error);
+    for (auto _ : state) {
+        LayoutText text;
+        if (!text.load(path, &error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_LayoutLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutLoadReadFloor(benchmark::State &state)
+{
+    const QString path = bench().fixture.folder + QStringLiteral("castelo.Q8K");
+    QString error;
+    benchLayout().save(path, &error);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readFloor(path));
+}
+BENCHMARK(BM_LayoutLoadReadFloor)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gBench.reset();
+    return 0;
+}

@@ -1,0 +1,159 @@
+// Memory figures, one per run of this program, so that each peak is its own process's:
+//   bench_memory windows N   heap and RSS added per layout window, over N extra windows
+//   bench_memory bare N      the same for N plain windows of twelve labels sharing one pixmap
+//   bench_memory export 128  peak RSS of an export whose cells all hold 128 px tiles
+//   bench_memory export 4096 the same with cell 1 holding a 4096 by 4096 tile
+// Prints "<kB per window heap> <kB per window RSS>" or "<peak RSS kB>". Runs offscreen.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/benchfixture.h"
+#include "platform/imagecontrol.h"
+#include "windows/layout/tmdichild.h"
+#include "windows/work/tmavform.h"
+
+using namespace quadrivo;
+
+namespace {
+
+struct Usage
+{
+    double heapKb;
+    double rssKb;
+};
+
+Usage usage()
+{
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    const struct mallinfo2 heap = mallinfo2();
+    return {double(heap.uordblks + heap.hblkhd) / 1024.0, double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0};
+}
+
+void printPerWindow(const Usage &before, const Usage &after, int n)
+{
+    std::printf("%.1f %.1f\n", (after.heapKb - before.heapKb) / n, (after.rssKb - before.rssKb) / n);
+}
+
+TMDIChild *filledWindow(benchfixture::ProgramFixture &fixture)
+{
+    fixture.program.state.LayoutSource = Fresh;
+    TMDIChild *child = fixture.program.Principal->CreateMDIChild(QStringLiteral("NONAME1"));
+    child->Timer1Timer();
+    child->repaint();
+    return child;
+}
+
+int layoutWindows(int n)
+{
+    benchfixture::ProgramFixture fixture;
+    fixture.useTileSet(benchfixture::makeTileSet(fixture.dir.path(), QStringLiteral("t128"), 128, 1));
+    fixture.program.Principal->show();
+    filledWindow(fixture);   // the first one brings the code that every window shares
+    const Usage before = usage();
+    for (int i = 0; i < n; ++i)
+        filledWindow(fixture);
+    printPerWindow(before, usage(), n);
+    return 0;
+}
+
+void addBareWindow(QMdiArea *area, const QPixmap &pixmap)
+{
+    auto *window = new QWidget;
+    window->setFixedSize(512, 536);
+    for (int k = 0; k < 12; ++k) {
+        auto *label = new QLabel(window);
+        label->setGeometry(k % 4 * 128, k / 4 * 128, 128, 128);
+        label->setPixmap(pixmap);
+    }
+    area->addSubWindow(window)->show();
+    window->repaint();
+}
+
+int bareWindows(int n)
+{
+    QMainWindow frame;
+    auto *area = new QMdiArea;
+    frame.setCentralWidget(area);
+    frame.resize(720, 520);
+    frame.show();
+    const QPixmap pixmap = QPixmap::fromImage(benchfixture::tilePicture(128, 0));
+    addBareWindow(area, pixmap);
+    const Usage before = usage();
+    for (int i = 0; i < n; ++i)
+        addBareWindow(area, pixmap);
+    printPerWindow(before, usage(), n);
+    return 0;
+}
+
+int exportPeak(int size)
+{
+    benchfixture::ProgramFixture fixture;
+    const QString root = fixture.dir.path();
+    const QString tiles = benchfixture::makeTileSet(root, QStringLiteral("t128"), 128, 2);
+    fixture.useTileSet(tiles);
+    fixture.program.Principal->show();
+    TMDIChild *child = filledWindow(fixture);
+    if (size == 4096) {
+        // The big tile's file is written by a child process, so that drawing it here costs
+        // this process nothing; only loading it does.
+        const QString big = root + QStringLiteral("/big/");
+        QDir().mkpath(big);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            benchfixture::writeBitmap(tilePicturePath(big, 1), benchfixture::tilePicture(4096, 1));
+            _exit(0);
+        }
+        waitpid(writer, nullptr, 0);
+        fixture.useTileSet(big);
+        fixture.program.state.SelectedTile = 1;
+        child->RSClick(1);
+        child->repaint();
+    }
+    QList<QImage> cells;
+    for (const ImageControl *cell : child->RS)
+        cells.append(cell->picture().image);
+    QImage &canvas = fixture.program.mAvForm->canvas();
+    drawLayout(canvas, cells);
+    QDir().mkpath(fixture.folder + QStringLiteral("Export"));
+    saveBitmap(canvas, fixture.folder + QStringLiteral("Export/castelo1.bmp"));
+    struct rusage self;
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("%ld\n", self.ru_maxrss);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString mode = args.value(1);
+    const int n = args.value(2).toInt();
+    if (mode == QLatin1String("windows") && n > 0)
+        return layoutWindows(n);
+    if (mode == QLatin1String("bare") && n > 0)
+        return bareWindows(n);
+    if (mode == QLatin1String("export") && (n == 128 || n == 4096))
+        return exportPeak(n);
+    std::fprintf(stderr, "usage: bench_memory windows N | bare N | export 128|4096\n");
+    return 2;
+}

@@ -1,0 +1,83 @@
+#!/bin/bash
+# Builds a Release build with the benchmarks in a folder of its own, runs every benchmark and
+# prints one table: operation, median, floor, ratio, target (markdown).
+#   bench/run_all.sh [build folder, default build-bench]
+# Times are wall-clock medians; window benchmarks run on the offscreen platform, the launch
+# under xvfb-run. Run it on an idle machine: other work on the cores shows in every figure.
+set -euo pipefail
+
+SOURCE="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${1:-$SOURCE/build-bench}"
+cmake -S "$SOURCE" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUADRIVO_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j4 >/dev/null
+BUILD="$(cd "$BUILD" && pwd)"
+
+WORK="$(mktemp -d)"
+trap 'rm -rf -- "$WORK"' EXIT
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_CACHE_HOME="$WORK/home/.cache"
+export XDG_DATA_HOME="$WORK/home/.local/share" XDG_RUNTIME_DIR="$WORK/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+echo "running the window benchmarks..." >&2
+(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_frame" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null) > "$WORK/frame.csv"
+# name -> median wall time in ms
+ms() { awk -F, -v n="\"$1_median\"" '$1 == n { t = $3; u = $5; f = (u == "us") ? 1e-3 : (u == "ns") ? 1e-6 : (u == "s") ? 1e3 : 1; printf "%.3f", t * f }' "$WORK/frame.csv"; }
+
+echo "running the memory probes..." >&2
+MEM="$BUILD/bench/bench_memory"
+read -r WIN_HEAP WIN_RSS < <(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" windows 20 2>/dev/null)
+read -r BARE_HEAP BARE_RSS < <(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" bare 20 2>/dev/null)
+PEAK128="$(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" export 128 2>/dev/null)"
+PEAK4096="$(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" export 4096 2>/dev/null)"
+
+echo "timing the launch..." >&2
+"$SOURCE/bench/bench_launch.sh" "$BUILD" 20 > "$WORK/launch.txt"
+read -r _ LAUNCH LAUNCH_RSS < <(grep '^quadrivo ' "$WORK/launch.txt")
+read -r _ BARE_LAUNCH BARE_LAUNCH_RSS < <(grep '^bare ' "$WORK/launch.txt")
+
+echo "timing the command-line export..." >&2
+"$SOURCE/bench/bench_cli_export.sh" "$BUILD" 30 > "$WORK/cli.txt"
+read -r _ CLI < <(grep '^exporter ' "$WORK/cli.txt")
+read -r _ TMX < <(grep '^tmxrasterizer ' "$WORK/cli.txt")
+
+row() {   # operation, median, unit, floor, floor unit/name, ratio numerator, denominator, target
+    local ratio
+    ratio="$(awk -v a="$6" -v b="$7" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }')"
+    printf '| %s | %s %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$ratio" "$5"
+}
+f() { awk -v v="$1" 'BEGIN { printf (v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f"), v }'; }
+
+echo "| operation | median | floor | ratio | target |"
+echo "|---|---|---|---|---|"
+for size in 128 1024; do
+    page="$(ms BM_FramePageChange/$size)"; plain="$(ms BM_PageFloorPlain/$size)"; vec="$(ms BM_PageFloorVector/$size)"
+    row "page change in the frame, ten $size px tiles, incl. paint" "$(f "$page")" ms \
+        "$(f "$plain") ms read + plain convert ($(f "$vec") ms vectorised)" "≤ 2x" "$page" "$plain"
+done
+pal="$(ms BM_PalettePage/128)"; plain="$(ms BM_PageFloorPlain/128)"
+row "palette page (ten loadPicture, 128 px)" "$(f "$pal")" ms "$(f "$plain") ms read + plain convert" "≤ 1.5x" "$pal" "$plain"
+pal="$(ms BM_PalettePage/1024)"; plain="$(ms BM_PageFloorPlain/1024)"
+row "palette page (ten loadPicture, 1024 px)" "$(f "$pal")" ms "$(f "$plain") ms read + plain convert" "-" "$pal" "$plain"
+fill="$(ms BM_LayoutWindowFill)"; floor="$(ms BM_LayoutWindowFillFloor)"
+row "new layout window + first-tick fill, incl. paint" "$(f "$fill")" ms "$(f "$floor") ms twelve reads + plain convert" "-" "$fill" "$floor"
+click="$(ms BM_CellClick)"; floor="$(ms BM_CellClickFloor)"
+row "cell click (RSClick), incl. paint" "$(f "$click")" ms "$(f "$floor") ms read + plain convert" "-" "$click" "$floor"
+e128="$(ms BM_Export/128)"; wfloor="$(ms BM_ExportWriteFloor)"
+row "export, all cells 128 px (draw + encode + write)" "$(f "$e128")" ms "$(f "$wfloor") ms write floor" "≤ 1.1x" "$e128" "$wfloor"
+e4096="$(ms BM_Export/4096)"
+row "export with one 4096 by 4096 cell" "$(f "$e4096")" ms "$(f "$e128") ms all-128 export" "≤ 1.5x" "$e4096" "$e128"
+save="$(ms BM_LayoutSave)"; sfloor="$(ms BM_LayoutSaveWriteFloor)"
+row "layout save (LayoutText::save)" "$(f "$save")" ms "$(f "$sfloor") ms write floor" "≤ 1.1x" "$save" "$sfloor"
+load="$(ms BM_LayoutLoad)"; lfloor="$(ms BM_LayoutLoadReadFloor)"
+row "layout load (LayoutText::load)" "$(f "$load")" ms "$(f "$lfloor") ms read floor" "-" "$load" "$lfloor"
+row "memory per extra layout window (heap)" "$(f "$(awk -v v="$WIN_HEAP" 'BEGIN { print v / 1024 }')")" MB \
+    "$(f "$(awk -v v="$BARE_HEAP" 'BEGIN { print v / 1024 }')") MB bare window, 12 labels, one pixmap" "≤ 0.2 MB" "$WIN_HEAP" "$BARE_HEAP"
+row "memory per extra layout window (RSS)" "$(f "$(awk -v v="$WIN_RSS" 'BEGIN { print v / 1024 }')")" MB \
+    "$(f "$(awk -v v="$BARE_RSS" 'BEGIN { print v / 1024 }')") MB bare window, 12 labels, one pixmap" "≤ 0.2 MB" "$WIN_RSS" "$BARE_RSS"
+row "peak RSS, export with one 4096 by 4096 cell" "$(f "$(awk -v v="$PEAK4096" 'BEGIN { print v / 1024 }')")" MB \
+    "$(f "$(awk -v v="$PEAK128" 'BEGIN { print v / 1024 }')") MB all-128 export" "within 10 MB" "$PEAK4096" "$PEAK128"
+row "launch to main window mapped" "$(f "$LAUNCH")" ms "$(f "$BARE_LAUNCH") ms bare Qt 6 MDI window" "≤ 1.2x" "$LAUNCH" "$BARE_LAUNCH"
+row "launch, peak RSS" "$(f "$(awk -v v="$LAUNCH_RSS" 'BEGIN { print v / 1024 }')")" MB \
+    "$(f "$(awk -v v="$BARE_LAUNCH_RSS" 'BEGIN { print v / 1024 }')") MB bare Qt 6 MDI window" "≤ 1.1x" "$LAUNCH_RSS" "$BARE_LAUNCH_RSS"
+row "whole-process command-line export (BMP in, BMP out)" "$(f "$CLI")" ms "$(f "$TMX") ms tmxrasterizer" "≤ 0.5x" "$CLI" "$TMX"
