@@ -7,7 +7,9 @@
 // freed, read after the closed windows' deferred deletions have run. It counts what the program
 // holds, unlike the resident size, which keeps pages malloc has not returned to the system. In
 // the sanitizer build the allocator is the sanitizer's own and the figure is skipped: there the
-// leak check at exit is what counts.
+// leak check at exit is what counts. The decoded pictures the program shares between its windows
+// are held by a cache of bounded size; it fills as the rounds touch other tiles, so what it holds
+// is left out of the figure (its bound is tested with the cache).
 #include "layoutsession.h"
 
 #include <QCoreApplication>
@@ -40,10 +42,10 @@ constexpr int kWindowsOpenAtOnce = 10;
 // leaked export canvas (768 KB) per round would add up to over nine rounds.
 constexpr qint64 kHeapSlack = 4 * 1024 * 1024;
 
-qint64 heapInUse()
+qint64 heapInUse(Session &s)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return qint64(mallinfo2().uordblks);
+    return qint64(mallinfo2().uordblks) - s.program().pictures.bytesHeld();
 }
 
 void closeAll(Session &s)
@@ -129,9 +131,9 @@ void TestLongSession::manyWindowsClicksExportsAndCollisions()
         s.watcher().clear();
         removeExports(s.currentFolder());
         if (round == 0)
-            afterFirstRound = heapInUse();
+            afterFirstRound = heapInUse(s);
 #ifndef QUADRIVO_OWN_ALLOCATOR
-        qInfo("heap in use after round %d: %lld bytes", round + 1, heapInUse());
+        qInfo("heap in use after round %d: %lld bytes", round + 1, heapInUse(s));
 #endif
     }
     QCOMPARE(windows, 500);
@@ -144,7 +146,7 @@ void TestLongSession::manyWindowsClicksExportsAndCollisions()
     Q_UNUSED(afterFirstRound);
     qInfo("sanitizer build: heap figure skipped, the leak check at exit counts");
 #else
-    const qint64 atEnd = heapInUse();
+    const qint64 atEnd = heapInUse(s);
     qInfo("heap in use after the first round: %lld bytes, after the last: %lld bytes (%+lld)",
           afterFirstRound, atEnd, atEnd - afterFirstRound);
     QVERIFY2(atEnd - afterFirstRound <= kHeapSlack,
