@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/collision.h"
@@ -34,8 +35,9 @@ struct Run
     QString err;
 };
 
-// The tool with no display at all and a home of its own, in `folder`.
-Run q8k(const QStringList &args, const QString &folder)
+// The tool with no display at all and a home of its own, in `folder`; with a file size limit
+// of `fileSizeLimit` bytes when it is not negative.
+Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -46,6 +48,11 @@ Run q8k(const QStringList &args, const QString &folder)
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
+    if (fileSizeLimit >= 0)
+        process.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     process.start(qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/q8k"), args);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -127,6 +134,7 @@ private slots:
 
     void usageErrors_data();
     void usageErrors();
+    void fullDiskKeepsTheOldFile();
     void failures_data();
     void failures();
 };
@@ -598,6 +606,28 @@ void TestQ8k::failures()
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, QStringLiteral("q8k: ") + QString(message).replace(QLatin1Char('@'), root) + QLatin1Char('\n'));
+    QCOMPARE(listing(root), before);
+}
+
+// A write cut short by a file size limit (as by a full disk) is a failure with the system's
+// reason: the process is not ended by the signal, the old file keeps its bytes and no temporary
+// file is left beside it.
+void TestQ8k::fullDiskKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
+    const QByteArray old("an earlier export");
+    QVERIFY(writeBytes(root + QStringLiteral("a.bmp"), old));
+    const QStringList before = listing(root);
+
+    const Run run = q8k({QStringLiteral("export"), QStringLiteral("a.Q8K")}, root, 4096);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QStringLiteral("q8k: Cannot create file \"%1a.bmp\". %2\n").arg(root, qt_error_string(EFBIG)));
+    QCOMPARE(bytesOf(root + QStringLiteral("a.bmp")), old);
     QCOMPARE(listing(root), before);
 }
 

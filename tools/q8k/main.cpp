@@ -22,6 +22,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 
 #include "core/collision.h"
@@ -451,6 +452,9 @@ int run(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    // Past a file size limit a write fails with EFBIG, reported like any failed write, instead
+    // of the signal ending the process with a half-made temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));

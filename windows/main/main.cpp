@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QProxyStyle>
 #include <QTranslator>
+
+#include <csignal>
 #include <QWidget>
 
 #include "core/paths.h"
@@ -44,6 +46,10 @@ int main(int argc, char *argv[])
 {
     if (const int status = handleCommandLine(argc, argv); status >= 0)
         return status;
+
+    // Past a file size limit a write fails with EFBIG and the error box says so, instead of the
+    // signal ending the program with its windows and their unsaved layouts.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // Made before the application object, so that it goes after it and every settings object.
     const quadrivo::PrivateSettingsFolder settings;
