@@ -54,6 +54,7 @@ step() { echo "-- $*"; }
 # killed here only after a failure; still running at a normal end is a failure of its own.
 cleanup() {
     local status=$?
+    [ -z "$KEYMAP_HOLDER" ] || kill "$KEYMAP_HOLDER" 2>/dev/null
     if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
         if [ -z "$FAILED" ]; then
             echo "FAIL: the scenario ended with the program still running" >&2
@@ -172,6 +173,7 @@ focus() {
 # Letters outside the US keymap get key codes of their own before the program starts. Otherwise
 # xdotool remaps a spare key code for each such letter while typing it, and a program that reads
 # the keymap a moment late (a loaded machine, a sanitizer build) sees the wrong letter or none.
+KEYMAP_HOLDER=""
 readonly EXTRA_LETTERS=(ccedilla atilde otilde ntilde aacute eacute iacute oacute uacute
                         acircumflex ecircumflex ocircumflex agrave udiaeresis)
 bind_extra_letters() {
@@ -182,7 +184,16 @@ bind_extra_letters() {
     for i in "${!EXTRA_LETTERS[@]}"; do
         args+=(-e "keycode ${codes[i]} = ${EXTRA_LETTERS[i]} ${EXTRA_LETTERS[i]^}")
     done
-    xmodmap "${args[@]}" || fail "cannot bind the extra letters to key codes"
+    # The server goes back to its first keymap when its last client leaves: one client stays
+    # connected until the scenario ends.
+    xprop -root -spy >/dev/null 2>&1 &
+    KEYMAP_HOLDER=$!
+    letters_bound() {
+        xmodmap "${args[@]}" || fail "cannot bind the extra letters to key codes"
+        sleep 0.2
+        xmodmap -pke | grep -q " = ${EXTRA_LETTERS[-1]} "
+    }
+    wait_until 5 "the extra letters to stay in the keymap" letters_bound
 }
 
 # Types text into the focused window; every letter of it is on the keymap (bind_extra_letters),
