@@ -11,7 +11,8 @@ class TmAvForm;
 
 // What every window is handed at construction: the program-wide values, the program folder
 // (with its trailing '/'), the decoded pictures every window shares, and the three windows that
-// live for the whole run.
+// live for the whole run. Only the program start and the tests use Principal: the other windows
+// are handed what they need of the frame when they are made.
 struct Program
 {
     quadrivo::ProgramState state;
@@ -19,5 +20,7 @@ struct Program
     quadrivo::PictureCache pictures;
     TPrincipal *Principal = nullptr;
     TAboutBox *AboutBox = nullptr;
+    // "mAvForm" is the work window's own name: a pointer to it like the two above, not a member
+    // variable of some window.
     TmAvForm *mAvForm = nullptr;
 };
