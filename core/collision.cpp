@@ -1,6 +1,7 @@
 #include "core/collision.h"
 
 #include "core/layouttext.h"
+#include "core/paths.h"
 
 namespace quadrivo {
 
@@ -16,7 +17,7 @@ void appendCollisionText(LayoutText &scratch, const LayoutText &source,
 
 QString derivedLayoutPath(const QString &programFolder)
 {
-    return programFolder + QLatin1String("Temp/TMP1.Q8K");
+    return workFolderPath(programFolder, WorkFolder::Temp) + QLatin1String("/TMP1.Q8K");
 }
 
 } // namespace quadrivo

@@ -82,6 +82,11 @@ const QStringList &workFolderNames()
     return names;
 }
 
+QString workFolderPath(const QString &programFolder, WorkFolder folder)
+{
+    return programFolder + workFolderNames().at(int(folder));
+}
+
 void createWorkFolders(const QString &programFolder)
 {
     for (const QString &name : workFolderNames()) {

@@ -56,6 +56,12 @@ QString tilePicturePath(const QString &folder, int tile);
 // "Export", "Docs", "Temp", "Tiles", "Collide": the folders made beside the executable, in order.
 const QStringList &workFolderNames();
 
+// The work folders by their place in workFolderNames().
+enum class WorkFolder { Export, Docs, Temp, Tiles, Collide };
+
+// programFolder + the work folder's name, with no trailing '/'.
+QString workFolderPath(const QString &programFolder, WorkFolder folder);
+
 // Creates each work folder that is missing, with its missing parents. A folder that cannot be
 // made is passed over: the command that later needs it reports the failure.
 void createWorkFolders(const QString &programFolder);

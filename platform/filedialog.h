@@ -17,9 +17,7 @@ public:
 
     FileDialog(Kind kind, QString filter, QString defaultExt);
 
-    Kind kind() const { return mKind; }
     const QString &filter() const { return mFilter; }
-    const QString &defaultExt() const { return mDefaultExt; }
 
     const QString &initialDir() const { return mInitialDir; }
     void setInitialDir(const QString &dir) { mInitialDir = dir; }

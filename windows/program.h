@@ -12,7 +12,8 @@ class TmAvForm;
 // What every window is handed at construction: the program-wide values, the program folder
 // (holding the work folders) and the folder of the System pictures (both with their trailing '/';
 // see quadrivo::ProgramFolders for where they lie), the decoded pictures every window shares, and
-// the three windows that live for the whole run.
+// the three windows that live for the whole run. Only the program start and the tests use
+// Principal: the other windows are handed what they need of the frame when they are made.
 struct Program
 {
     quadrivo::ProgramState state;
@@ -21,5 +22,7 @@ struct Program
     quadrivo::PictureCache pictures;
     TPrincipal *Principal = nullptr;
     TAboutBox *AboutBox = nullptr;
+    // "mAvForm" is the work window's own name: a pointer to it like the two above, not a member
+    // variable of some window.
     TmAvForm *mAvForm = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "resources/icons.h"
+#include "support/appfolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,7 +16,7 @@ namespace {
 
 QString appDir()
 {
-    return qEnvironmentVariable("QUADRIVO_APP_DIR") + QLatin1Char('/');
+    return testsupport::builtAppFolder() + QLatin1Char('/');
 }
 
 // Bits per pixel from the BMP header; 0 when the file is not a BMP.
@@ -70,7 +71,7 @@ private slots:
 
 void TestResources::initTestCase()
 {
-    QVERIFY2(!qEnvironmentVariableIsEmpty("QUADRIVO_APP_DIR"), "QUADRIVO_APP_DIR is not set");
+    QVERIFY2(!testsupport::builtAppFolder().isEmpty(), "the built program's folder is not known");
 }
 
 void TestResources::menuIcons()

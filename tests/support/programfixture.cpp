@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "platform/bitmapfile.h"
+#include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 
 namespace testsupport {
@@ -15,7 +16,7 @@ ProgramFixture::ProgramFixture(SystemPictures pictures)
 {
     mFolder = mDir.path() + QStringLiteral("/app dir/");
     QDir().mkpath(mFolder + QStringLiteral("System"));
-    const QString built = qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/System/");
+    const QString built = builtAppFolder() + QStringLiteral("/System/");
     if (pictures != WithoutPlaceholder)
         QFile::copy(built + QStringLiteral("0.bmp"), mFolder + QStringLiteral("System/0.bmp"));
     if (pictures != WithoutAboutPicture)

@@ -18,6 +18,7 @@
 #include "core/layouttext.h"
 #include "platform/bitmapfile.h"
 #include "platform/layoutpictures.h"
+#include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 #include "support/programfixture.h"
 #include "windows/layout/layoutsession.h"
@@ -53,7 +54,7 @@ Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -
             const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
-    process.start(qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/q8k"), args);
+    process.start(testsupport::builtAppFolder() + QStringLiteral("/q8k"), args);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <utility>
 
 #include "core/collision.h"
 #include "core/exportname.h"
@@ -63,6 +64,12 @@ QTextStream &err()
 // A wrong command line: reported on one line, status 2, before anything is read or written.
 struct UsageError
 {
+    explicit UsageError(QString text, QString commandName = {})
+        : message(std::move(text))
+        , command(std::move(commandName))
+    {
+    }
+
     QString message;
     QString command;   // the command it belongs to, when there is one
 };

@@ -9,28 +9,23 @@
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
 #include "platform/placement.h"
-#include "windows/main/tprincipal.h"
 #include "windows/program.h"
+#include "windows/windowlook.h"
 
 using namespace quadrivo;
 
-TAboutBox::TAboutBox(Program &program, QWidget *parent)
+TAboutBox::TAboutBox(Program &program, QWidget *owner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , mProgram(program)
+    , mOwner(owner)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QString::fromUtf8("Sobre o Quadrivo v. 1.1 KT"));
     setFixedSize(529, 241);
     setModal(true);
 
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    applyWindowLook(this, QStringLiteral("MS Sans Serif"));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -81,7 +76,7 @@ TAboutBox::TAboutBox(Program &program, QWidget *parent)
 
 void TAboutBox::FormCreate()
 {
-    runHandler(mProgram.Principal, [&] {
+    runHandler(mOwner, [&] {
         Image1->loadFromFile(mProgram.systemFolder + QStringLiteral("ABOUTFRM.BMP"));
     });
 }
@@ -115,8 +110,8 @@ void TAboutBox::showEvent(QShowEvent *event)
     // A window of its own that belongs to the frame: the window manager keeps it above the frame
     // and gives it no minimise or maximise button. The X window is mapped after this event, so
     // the owner is known when it appears.
-    if (mProgram.Principal && windowHandle())
-        windowHandle()->setTransientParent(mProgram.Principal->windowHandle());
+    if (mOwner && windowHandle())
+        windowHandle()->setTransientParent(mOwner->windowHandle());
     QDialog::showEvent(event);
     centreOnScreen(this);
     Button1->setFocus();

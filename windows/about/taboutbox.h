@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -13,12 +14,14 @@ class ImageControl;
 
 // The about box: a banner picture from the System folder over a raised panel, four lines of
 // text and a "Fechar" button. Esc does not close it; the button or the title bar's close does.
+// `owner` (the frame) is the window it belongs to and the owner of its error box; it is not
+// the box's parent, so the box stays a window of its own.
 class TAboutBox : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(Program &program, QWidget *parent = nullptr);
+    TAboutBox(Program &program, QWidget *owner, QWidget *parent = nullptr);
 
     QFrame *Panel1 = nullptr;
     QLabel *Panel1Caption = nullptr;
@@ -38,4 +41,5 @@ protected:
 
 private:
     Program &mProgram;
+    QPointer<QWidget> mOwner;
 };

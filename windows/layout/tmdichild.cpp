@@ -15,10 +15,9 @@
 #include "platform/bitmapfile.h"
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
-#include "resources/icons.h"
 #include "windows/layoutfiles.h"
-#include "windows/main/tprincipal.h"
 #include "windows/program.h"
+#include "windows/windowlook.h"
 #include "windows/work/tmavform.h"
 
 using namespace quadrivo;
@@ -32,11 +31,12 @@ constexpr int kCodeHeight = 150;
 
 } // namespace
 
-TMDIChild::TMDIChild(Program &program, QWidget *parent)
+TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, QWidget *parent)
     : QWidget(parent)
     , SaveDialog1(FileDialog::Save, layoutFileFilter(), layoutFileExtension())
     , OpenDialog1(FileDialog::Open, QString::fromUtf8("Definição de Colisão (*.Q8C)|*.Q8C"), QStringLiteral(".Q8C"))
     , mProgram(program)
+    , mTileSetFolder(std::move(tileSetFolder))
     , mText(LayoutText::placeholder())
 {
     setObjectName(QStringLiteral("MDIChild"));
@@ -63,11 +63,7 @@ TMDIChild::TMDIChild(Program &program, QWidget *parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFocusPolicy(Qt::ClickFocus);   // skipped by Tab
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setFixedPitch(true);
-    mono.setPixelSize(13);
-    Memo1->setFont(mono);
+    Memo1->setFont(codeViewFont());
     auto *codeLayout = new QVBoxLayout(GroupBox1);
     codeLayout->setContentsMargins(2, 0, 2, 2);
     codeLayout->addWidget(Memo1);
@@ -96,47 +92,24 @@ void TMDIChild::fitSubWindow(QMdiSubWindow *sub)
 
 void TMDIChild::createMenus()
 {
-    auto topEntry = [this](const QString &caption, int group) {
-        auto *menu = new QMenu(caption, this);
-        menu->menuAction()->setProperty("groupIndex", group);
-        MainMenu1.append(menu);
-        return menu;
+    buildMainMenu(*this, {QStringLiteral("A&juda"), QStringLiteral("N1"), QStringLiteral("N2")},
+                  [this](const QString &caption) { return new QMenu(caption, this); });
+    const std::pair<QAction *, void (TMDIChild::*)()> handlers[] = {
+        {FileNewItem, &TMDIChild::FileNewItemClick},
+        {FileOpenItem, &TMDIChild::FileOpenItemClick},
+        {SalvarComo1, &TMDIChild::SalvarComo1Click},
+        {FileCloseItem, &TMDIChild::FileCloseItemClick},
+        {FileExitItem, &TMDIChild::FileExitItemClick},
+        // The window entries do what the frame's entries of the same captions do.
+        {WindowCascadeItem, &TMDIChild::WindowCascadeItemClick},
+        {WindowMinimizeItem, &TMDIChild::WindowMinimizeItemClick},
+        {Carregarde1, &TMDIChild::Carregarde1Click},
+        {ExportarBitmap1, &TMDIChild::ExportarBitmap1Click},
+        {DetectarColisoaPartirdePrDefinio1, &TMDIChild::DetectarColisoaPartirdePrDefinio1Click},
+        {HelpAboutItem, &TMDIChild::HelpAboutItemClick},
     };
-    auto entry = [this](QMenu *menu, const char *name, const QString &caption, int icon,
-                        void (TMDIChild::*handler)()) {
-        QAction *item = menu->addAction(menuIcon(icon), caption);
-        item->setObjectName(QString::fromUtf8(name));
-        item->setProperty("imageIndex", icon);
+    for (const auto &[item, handler] : handlers)
         connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
-
-    QMenu *arquivo = topEntry(QStringLiteral("&Arquivo"), 1);
-    FileNewItem = entry(arquivo, "FileNewItem", QStringLiteral("&Novo"), 6, &TMDIChild::FileNewItemClick);
-    FileOpenItem = entry(arquivo, "FileOpenItem", QStringLiteral("&Abrir"), 7, &TMDIChild::FileOpenItemClick);
-    SalvarComo1 = entry(arquivo, "SalvarComo1", QStringLiteral("Salvar &Como..."), 11, &TMDIChild::SalvarComo1Click);
-    arquivo->addSeparator()->setObjectName(QStringLiteral("N1"));
-    FileCloseItem = entry(arquivo, "FileCloseItem", QStringLiteral("&Fechar"), 9, &TMDIChild::FileCloseItemClick);
-    arquivo->addSeparator()->setObjectName(QStringLiteral("N2"));
-    FileExitItem = entry(arquivo, "FileExitItem", QStringLiteral("Sai&r"), 5, &TMDIChild::FileExitItemClick);
-
-    // The window entries do what the frame's entries of the same captions do.
-    QMenu *janela = topEntry(QStringLiteral("&Janela"), 2);
-    WindowCascadeItem = entry(janela, "WindowCascadeItem", QStringLiteral("&Cascata"), 3, &TMDIChild::WindowCascadeItemClick);
-    WindowMinimizeItem = entry(janela, "WindowMinimizeItem", QStringLiteral("&Minimizar Todas"), 4,
-                               &TMDIChild::WindowMinimizeItemClick);
-
-    QMenu *tiles = topEntry(QStringLiteral("&Tiles"), 98);
-    Carregarde1 = entry(tiles, "Carregarde1", QStringLiteral("&Carregar de..."), 12, &TMDIChild::Carregarde1Click);
-
-    QMenu *imagem = topEntry(QStringLiteral("&Imagem"), 99);
-    ExportarBitmap1 = entry(imagem, "ExportarBitmap1", QStringLiteral("&Exportar Bitmap"), 13, &TMDIChild::ExportarBitmap1Click);
-    DetectarColisoaPartirdePrDefinio1 = entry(imagem, "DetectarColisoaPartirdePrDefinio1",
-                                              QString::fromUtf8("&Detectar Colisão a Partir de Pré-Definição"), 14,
-                                              &TMDIChild::DetectarColisoaPartirdePrDefinio1Click);
-
-    QMenu *ajuda = topEntry(QStringLiteral("A&juda"), 99);
-    HelpAboutItem = entry(ajuda, "HelpAboutItem", QStringLiteral("&Sobre..."), 10, &TMDIChild::HelpAboutItemClick);
 }
 
 void TMDIChild::showText()
@@ -169,7 +142,7 @@ void TMDIChild::Timer1Timer()
         return;
     runHandler(window(), [&] {
         if (mProgram.state.LayoutSource == Fresh) {
-            const QString folder = mProgram.Principal->tileSetFolder();
+            const QString folder = mTileSetFolder();
             const QString picture = tilePicturePath(folder, 0);
             for (ImageControl *cell : RS)
                 cell->loadFromFile(picture);
@@ -187,7 +160,7 @@ void TMDIChild::RSClick(int cell)
 {
     runHandler(window(), [&] {
         const int tile = mProgram.state.SelectedTile;
-        const QString folder = mProgram.Principal->tileSetFolder();
+        const QString folder = mTileSetFolder();
         RS[cell - 1]->loadFromFile(tilePicturePath(folder, tile));
         mText.assignTile(cell, folder, tile);
         showText();
@@ -197,7 +170,7 @@ void TMDIChild::RSClick(int cell)
 void TMDIChild::SalvarComo1Click()
 {
     runHandler(window(), [&] {
-        SaveDialog1.setInitialDir(mProgram.programFolder + QStringLiteral("Docs"));
+        SaveDialog1.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Docs));
         if (!SaveDialog1.execute(window()))
             return;
         QString error;
@@ -240,22 +213,21 @@ void TMDIChild::DetectarColisoaPartirdePrDefinio1Click()
     runHandler(window(), [&] {
         TmAvForm &work = *mProgram.mAvForm;
         work.RichEdit1.clear();
-        OpenDialog1.setInitialDir(mProgram.programFolder + QStringLiteral("Collide/"));
+        OpenDialog1.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Collide));
         if (!OpenDialog1.execute(window()))
             return;
         appendCollisionText(work.RichEdit1, mText, folderOf(OpenDialog1.fileName()));
         const QString derived = derivedLayoutPath(mProgram.programFolder);
         QString error;
         check(work.RichEdit1.save(derived, &error), error);
-        mProgram.Principal->CreateMDIChild(derived);
-        mProgram.state.LayoutSource = FromText;
+        emit derivedLayoutRequested(derived);
     });
 }
 
-void TMDIChild::FileNewItemClick() { mProgram.Principal->FileNew1Execute(); }
-void TMDIChild::FileOpenItemClick() { mProgram.Principal->FileOpen1Execute(); }
-void TMDIChild::FileExitItemClick() { mProgram.Principal->FileExit1Execute(); }
-void TMDIChild::HelpAboutItemClick() { mProgram.Principal->HelpAbout1Execute(); }
-void TMDIChild::Carregarde1Click() { mProgram.Principal->Carregarde1Click(); }
-void TMDIChild::WindowCascadeItemClick() { mProgram.Principal->cascadeLayoutWindows(); }
-void TMDIChild::WindowMinimizeItemClick() { mProgram.Principal->minimizeAllLayoutWindows(); }
+void TMDIChild::FileNewItemClick() { emit newLayoutRequested(); }
+void TMDIChild::FileOpenItemClick() { emit openLayoutRequested(); }
+void TMDIChild::FileExitItemClick() { emit exitRequested(); }
+void TMDIChild::HelpAboutItemClick() { emit aboutRequested(); }
+void TMDIChild::Carregarde1Click() { emit loadTileSetRequested(); }
+void TMDIChild::WindowCascadeItemClick() { emit cascadeRequested(); }
+void TMDIChild::WindowMinimizeItemClick() { emit minimizeAllRequested(); }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QList>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "core/layouttext.h"
 #include "platform/filedialog.h"
+#include "windows/mainmenu.h"
 
-class QAction;
 class QGroupBox;
 class QMdiSubWindow;
-class QMenu;
 class QPlainTextEdit;
 struct Program;
 
@@ -20,13 +20,16 @@ class ImageControl;
 
 // A layout window: the 12 cells of one layout above, its layout text below in a read-only code
 // view. Clicking a cell places the palette's selected tile. Its menu stands in the frame's menu
-// bar while it is the active window.
-class TMDIChild : public QWidget
+// bar while it is the active window; the entries that are the frame's commands are announced as
+// signals, which the frame connects when it makes the window. The window knows nothing of the
+// frame: what it reads from it, the active tile set folder, comes through `tileSetFolder`, asked
+// at the moment of each fill or click.
+class TMDIChild : public QWidget, public MainMenuEntries
 {
     Q_OBJECT
 
 public:
-    explicit TMDIChild(Program &program, QWidget *parent = nullptr);
+    TMDIChild(Program &program, std::function<QString()> tileSetFolder, QWidget *parent = nullptr);
 
     static Qt::WindowFlags subWindowFlags();
     // Gives the sub-window that holds this window a fixed size around the 512 by 536 client.
@@ -37,20 +40,11 @@ public:
     QPlainTextEdit *Memo1 = nullptr;
     QTimer Timer1;
     quadrivo::FileDialog SaveDialog1;   // layout files, for Salvar Como
-    quadrivo::FileDialog OpenDialog1;   // collision definition markers
+    // The collision set dialog of Detectar Colisão. The frame's OpenDialog1 is its tile set dialog.
+    quadrivo::FileDialog OpenDialog1;
 
-    QList<QMenu *> MainMenu1;
-    QAction *FileNewItem = nullptr;
-    QAction *FileOpenItem = nullptr;
-    QAction *SalvarComo1 = nullptr;
-    QAction *FileCloseItem = nullptr;
-    QAction *FileExitItem = nullptr;
-    QAction *WindowCascadeItem = nullptr;
-    QAction *WindowMinimizeItem = nullptr;
-    QAction *Carregarde1 = nullptr;
-    QAction *ExportarBitmap1 = nullptr;
-    QAction *DetectarColisoaPartirdePrDefinio1 = nullptr;
-    QAction *HelpAboutItem = nullptr;
+    // The menu, MainMenu1 and its entries, comes from MainMenuEntries (mainmenu.h). Its help
+    // entry is "A&juda" beside "&Janela": both take "J" in this bar, and that is meant.
 
     const quadrivo::LayoutText &text() const { return mText; }
     // Replaces the text by the file's lines; throws when the file cannot be read.
@@ -72,11 +66,24 @@ public:
     void WindowCascadeItemClick();
     void WindowMinimizeItemClick();
 
+signals:
+    // The frame's commands, asked for from this window's menu.
+    void newLayoutRequested();
+    void openLayoutRequested();
+    void exitRequested();
+    void aboutRequested();
+    void loadTileSetRequested();
+    void cascadeRequested();
+    void minimizeAllRequested();
+    // Detectar Colisão wrote the collision layout to `path`: a layout window is to open it.
+    void derivedLayoutRequested(const QString &path);
+
 private:
     void createMenus();
     void showText();
     QList<QImage> cellImages() const;
 
     Program &mProgram;
+    std::function<QString()> mTileSetFolder;
     quadrivo::LayoutText mText;
 };

@@ -9,7 +9,7 @@ ProgramWindows::ProgramWindows(Program &program)
 {
     mPrincipal = std::make_unique<TPrincipal>(program);
     program.Principal = mPrincipal.get();
-    mAboutBox = std::make_unique<TAboutBox>(program);
+    mAboutBox = std::make_unique<TAboutBox>(program, mPrincipal.get());
     program.AboutBox = mAboutBox.get();
     mWork = std::make_unique<TmAvForm>();
     program.mAvForm = mWork.get();

@@ -27,6 +27,7 @@
 #include "windows/layout/tmdichild.h"
 #include "windows/layoutfiles.h"
 #include "windows/program.h"
+#include "windows/windowlook.h"
 
 using namespace quadrivo;
 
@@ -37,14 +38,6 @@ const QSize kOuterSize(720, 520);
 const QString kTileSetFilter = QString::fromUtf8(
     "Sistema de Validação (*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S)"
     "|*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S");
-
-QFont pixelFont(const QString &family, QFont::StyleHint hint, int pixels)
-{
-    QFont font(family);
-    font.setStyleHint(hint);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QWidget *separator(int width, const QString &name)
 {
@@ -124,10 +117,7 @@ TPrincipal::TPrincipal(Program &program, QWidget *parent)
     setObjectName(QStringLiteral("Principal"));
     setWindowTitle(applicationTitle());
     setWindowIcon(programIcon());
-    setFont(pixelFont(font().family(), QFont::SansSerif, 11));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    applyWindowLook(this, font().family());
     // 720 by 520 is the outer size; until the frame is known it goes to the client.
     resize(kOuterSize);
     setMinimumSize(kOuterSize);
@@ -278,8 +268,9 @@ void TPrincipal::createActions()
     for (QAction *idle : {FileSave1, FileSaveAs1, WindowTileHorizontal1, WindowTileVertical1,
                           WindowArrangeAll1})
         idle->setEnabled(false);
-    // The edit actions act on the focused code view; its own keys do the work, so these carry no
-    // live shortcut that could take Ctrl+X/C/V away from it.
+    // The edit actions act on the focused code view, whose own keys do the work. Their rows above
+    // name Ctrl+X/C/V, but the actions are never added to a widget, so those keys stay the code
+    // view's. Adding them to the frame would take the keys away from it.
     for (QAction *edit : {EditCut1, EditCopy1, EditPaste1})
         edit->setEnabled(false);
 
@@ -304,64 +295,38 @@ void TPrincipal::createActions()
 void TPrincipal::createMenus()
 {
     auto *menuStyle = new DisabledEntriesActiveStyle;
-    auto topEntry = [this, menuStyle](const QString &caption, int group) {
-        QMenu *menu = new FrameMenu(caption, this);
-        menu->setStyle(menuStyle);
-        menu->menuAction()->setProperty("groupIndex", group);
-        MainMenu1.append(menu);
-        return menu;
-    };
-    // An entry shows its own caption; one linked to an action takes its command, its long hint
-    // and its enabled state from the action.
-    auto entry = [this](QMenu *menu, const char *name, const QString &caption, int icon,
-                        QAction *linked, const QString &shortcutText = {}) {
-        QString text = caption;
-        if (!shortcutText.isEmpty())
-            text += QLatin1Char('\t') + shortcutText;
-        QAction *item = menu->addAction(menuIcon(icon), text);
-        item->setObjectName(QString::fromUtf8(name));
-        item->setProperty("imageIndex", icon);
-        if (linked) {
-            item->setStatusTip(linked->statusTip());
-            item->setEnabled(linked->isEnabled());
-            connect(item, &QAction::triggered, linked, &QAction::trigger);
-            connect(linked, &QAction::changed, item, [item, linked] { item->setEnabled(linked->isEnabled()); });
-        }
-        return item;
-    };
-    const QString ctrlN = QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText);
-    const QString ctrlO = QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText);
-
-    QMenu *arquivo = topEntry(QStringLiteral("&Arquivo"), 1);
-    FileNewItem = entry(arquivo, "FileNewItem", QStringLiteral("&Novo"), 6, FileNew1, ctrlN);
-    FileOpenItem = entry(arquivo, "FileOpenItem", QStringLiteral("&Abrir"), 7, FileOpen1, ctrlO);
-    SalvarComo1 = entry(arquivo, "SalvarComo1", QStringLiteral("Salvar &Como..."), 11, nullptr);
-    SalvarComo1->setEnabled(false);
-    arquivo->addSeparator()->setObjectName(QStringLiteral("N2"));
-    FileCloseItem = entry(arquivo, "FileCloseItem", QStringLiteral("&Fechar"), 9, FileClose1);
-    arquivo->addSeparator()->setObjectName(QStringLiteral("N1"));
-    FileExitItem = entry(arquivo, "FileExitItem", QStringLiteral("Sai&r"), 5, FileExit1);
-
-    QMenu *janela = topEntry(QStringLiteral("&Janela"), 2);
-    WindowCascadeItem = entry(janela, "WindowCascadeItem", QStringLiteral("&Cascata"), 3, WindowCascade1);
-    WindowMinimizeItem = entry(janela, "WindowMinimizeItem", QStringLiteral("&Minimizar Todas"), 4, WindowMinimizeAll1);
-
-    QMenu *tiles = topEntry(QStringLiteral("&Tiles"), 98);
-    Carregarde1 = entry(tiles, "Carregarde1", QStringLiteral("&Carregar de..."), 12, nullptr);
-    connect(Carregarde1, &QAction::triggered, this, &TPrincipal::Carregarde1Click);
-
-    QMenu *imagem = topEntry(QStringLiteral("&Imagem"), 99);
-    ExportarBitmap1 = entry(imagem, "ExportarBitmap1", QStringLiteral("&Exportar Bitmap"), 13, nullptr);
-    ExportarBitmap1->setEnabled(false);
-    DetectarColisoaPartirdePrDefinio1 = entry(imagem, "DetectarColisoaPartirdePrDefinio1",
-                                              QString::fromUtf8("&Detectar Colisão a Partir de Pré-Definição"), 14, nullptr);
-    DetectarColisoaPartirdePrDefinio1->setEnabled(false);
-
     // "A&juda" would share its key with "&Janela" in this bar, so here it takes the next free
     // letter of its caption.
-    QMenu *ajuda = topEntry(QStringLiteral("Aj&uda"), 99);
-    ajuda->menuAction()->setProperty("designCaption", QStringLiteral("A&juda"));
-    HelpAboutItem = entry(ajuda, "HelpAboutItem", QStringLiteral("&Sobre..."), 10, HelpAbout1);
+    buildMainMenu(*this, {QStringLiteral("Aj&uda"), QStringLiteral("N2"), QStringLiteral("N1")},
+                  [this, menuStyle](const QString &caption) {
+                      QMenu *menu = new FrameMenu(caption, this);
+                      menu->setStyle(menuStyle);
+                      return menu;
+                  });
+
+    // An entry linked to an action takes its command, its long hint and its enabled state from
+    // the action; the others are the frame's own or never available here.
+    auto link = [this](QAction *item, QAction *linked) {
+        item->setStatusTip(linked->statusTip());
+        item->setEnabled(linked->isEnabled());
+        connect(item, &QAction::triggered, linked, &QAction::trigger);
+        connect(linked, &QAction::changed, item, [item, linked] { item->setEnabled(linked->isEnabled()); });
+    };
+    auto showShortcut = [](QAction *item, const QKeySequence &keys) {
+        item->setText(item->text() + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText));
+    };
+    showShortcut(FileNewItem, QKeySequence(Qt::CTRL | Qt::Key_N));
+    showShortcut(FileOpenItem, QKeySequence(Qt::CTRL | Qt::Key_O));
+    link(FileNewItem, FileNew1);
+    link(FileOpenItem, FileOpen1);
+    link(FileCloseItem, FileClose1);
+    link(FileExitItem, FileExit1);
+    link(WindowCascadeItem, WindowCascade1);
+    link(WindowMinimizeItem, WindowMinimizeAll1);
+    link(HelpAboutItem, HelpAbout1);
+    connect(Carregarde1, &QAction::triggered, this, &TPrincipal::Carregarde1Click);
+    for (QAction *idle : {SalvarComo1, ExportarBitmap1, DetectarColisoaPartirdePrDefinio1})
+        idle->setEnabled(false);
 
     // Adopted after the menus, so that it is destroyed after them.
     menuStyle->setParent(this);
@@ -446,7 +411,7 @@ void TPrincipal::FormCreate()
             slot->loadFromFile(placeholder);
         CTPath->setText(notLoadedMarker());
         mProgram.state.ExportCount = 0;
-        OpenDialog1.setInitialDir(mProgram.programFolder + QStringLiteral("Tiles"));
+        OpenDialog1.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Tiles));
         createWorkFolders(mProgram.programFolder);
     });
 }
@@ -502,7 +467,15 @@ void TPrincipal::SLClick(int slot)
 
 TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
 {
-    auto *child = new TMDIChild(mProgram);
+    auto *child = new TMDIChild(mProgram, [this] { return tileSetFolder(); });
+    connect(child, &TMDIChild::newLayoutRequested, this, &TPrincipal::FileNew1Execute);
+    connect(child, &TMDIChild::openLayoutRequested, this, &TPrincipal::FileOpen1Execute);
+    connect(child, &TMDIChild::exitRequested, this, &TPrincipal::FileExit1Execute);
+    connect(child, &TMDIChild::aboutRequested, this, &TPrincipal::HelpAbout1Execute);
+    connect(child, &TMDIChild::loadTileSetRequested, this, &TPrincipal::Carregarde1Click);
+    connect(child, &TMDIChild::cascadeRequested, this, &TPrincipal::cascadeLayoutWindows);
+    connect(child, &TMDIChild::minimizeAllRequested, this, &TPrincipal::minimizeAllLayoutWindows);
+    connect(child, &TMDIChild::derivedLayoutRequested, this, &TPrincipal::openDerivedLayout);
     QMdiSubWindow *sub = ClientArea->addSubWindow(child, child->subWindowFlags());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The sub-window's own menu binds its Close to the platform's close keys (Ctrl+W on X11,
@@ -536,9 +509,17 @@ void TPrincipal::FileNew1Execute()
 void TPrincipal::FileOpen1Execute()
 {
     runHandler(this, [&] {
-        OpenDialog.setInitialDir(mProgram.programFolder + QStringLiteral("Docs"));
+        OpenDialog.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Docs));
         if (OpenDialog.execute(this))
             CreateMDIChild(OpenDialog.fileName());
+        mProgram.state.LayoutSource = FromText;
+    });
+}
+
+void TPrincipal::openDerivedLayout(const QString &path)
+{
+    runHandler(this, [&] {
+        CreateMDIChild(path);
         mProgram.state.LayoutSource = FromText;
     });
 }

@@ -6,12 +6,12 @@
 
 #include "platform/filedialog.h"
 #include "platform/scrollbar.h"
+#include "windows/mainmenu.h"
 
 class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class QMenu;
 class QStatusBar;
 class QToolBar;
 class QWidget;
@@ -24,7 +24,7 @@ class ImageControl;
 
 // The MDI frame: the palette in its upper tool bar, the selected tile and the active tile set in
 // the lower one, the main menu, the action list and the layout windows inside its client area.
-class TPrincipal : public QMainWindow
+class TPrincipal : public QMainWindow, public MainMenuEntries
 {
     Q_OBJECT
 
@@ -48,23 +48,13 @@ public:
     QStatusBar *StatusBar = nullptr;
 
     quadrivo::FileDialog OpenDialog;    // layout files, for Abrir
-    quadrivo::FileDialog OpenDialog1;   // tile set markers, for Carregar de
+    // The tile set dialog of Carregar de. A layout window's OpenDialog1 is its collision set dialog.
+    quadrivo::FileDialog OpenDialog1;
 
-    // The main menu: its five top entries and their entries.
-    QList<QMenu *> MainMenu1;
-    QAction *FileNewItem = nullptr;
-    QAction *FileOpenItem = nullptr;
-    QAction *SalvarComo1 = nullptr;
-    QAction *FileCloseItem = nullptr;
-    QAction *FileExitItem = nullptr;
-    QAction *WindowCascadeItem = nullptr;
-    QAction *WindowMinimizeItem = nullptr;
-    QAction *Carregarde1 = nullptr;
-    QAction *ExportarBitmap1 = nullptr;
-    QAction *DetectarColisoaPartirdePrDefinio1 = nullptr;
-    QAction *HelpAboutItem = nullptr;
+    // The main menu, MainMenu1 and its entries, comes from MainMenuEntries (mainmenu.h).
 
-    // The action list. Only FileNew1 and FileOpen1 carry live shortcuts (Ctrl+N, Ctrl+O).
+    // The action list. Only FileNew1 and FileOpen1 are live on the frame (Ctrl+N, Ctrl+O); the
+    // Ctrl+X/C/V of the edit actions never act, because those actions are added to no widget.
     QList<QAction *> ActionList1;
     QAction *FileNew1 = nullptr;
     QAction *FileOpen1 = nullptr;
@@ -98,8 +88,11 @@ public:
     void minimizeAllLayoutWindows();
 
     // Creates a layout window named `name`, reading its text from the file of that name when
-    // there is one. A file that cannot be read throws after the window is shown.
+    // there is one, and connects its menu's requests to the frame's commands. A file that cannot
+    // be read throws after the window is shown.
     TMDIChild *CreateMDIChild(const QString &name);
+    // Opens the collision layout that a layout window's Detectar Colisão wrote to `path`.
+    void openDerivedLayout(const QString &path);
 
     TMDIChild *activeLayoutWindow() const;
     QList<TMDIChild *> layoutWindows() const;

@@ -17,8 +17,8 @@ public:
     // The canvas of Image1: made white at the first use and never cleared afterwards, so each
     // export paints over what the previous one left.
     QImage &canvas();
-    bool hasCanvas() const { return !mCanvas.isNull(); }
 
+    // A layout text kept as the window's scratch text; despite its name, not a control.
     quadrivo::LayoutText RichEdit1;
 
 private:

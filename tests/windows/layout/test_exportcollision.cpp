@@ -12,6 +12,7 @@
 
 #include "platform/settingsfolder.h"
 #include "support/bmpfixtures.h"
+#include "support/toplevelwindows.h"
 #include "windows/work/tmavform.h"
 
 using namespace layouttest;
@@ -69,6 +70,9 @@ class TestExportCollision : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
+
     void exportPaintsOverThePreviousCanvas();
     void exportNamesFollowTheCaptionAndTheCount();
     void exportThatCannotBeWrittenUsesUpItsNumber();
@@ -79,9 +83,21 @@ private slots:
     void collisionWithoutTempOpensNoWindow();
 
 private:
+    testsupport::TopLevelWindows mWindows;
     // Qt's file dialog keeps its settings here, not in the user's folder.
     quadrivo::PrivateSettingsFolder mSettings;
 };
+
+void TestExportCollision::initTestCase()
+{
+    mWindows.remember();
+}
+
+void TestExportCollision::cleanup()
+{
+    // Everything the test made is gone with it: no window of its own outlives it.
+    QTRY_VERIFY2(mWindows.leaked().isEmpty(), qPrintable(mWindows.leaked().join(QStringLiteral(", "))));
+}
 
 void TestExportCollision::exportPaintsOverThePreviousCanvas()
 {

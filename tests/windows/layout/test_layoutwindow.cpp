@@ -24,6 +24,7 @@
 #include "core/filereader.h"
 #include "core/messages.h"
 #include "support/bmpfixtures.h"
+#include "support/toplevelwindows.h"
 
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
@@ -65,6 +66,9 @@ class TestLayoutWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
+
     void windowGeometryAndCodeView();
     void layoutMenuEntries();
     void frameShowsTheActiveWindowsMenu();
@@ -97,9 +101,21 @@ private slots:
     void failedSaveKeepsTheOldFile();
 
 private:
+    testsupport::TopLevelWindows mWindows;
     // Qt's file dialog keeps its settings here, not in the user's folder.
     quadrivo::PrivateSettingsFolder mSettings;
 };
+
+void TestLayoutWindow::initTestCase()
+{
+    mWindows.remember();
+}
+
+void TestLayoutWindow::cleanup()
+{
+    // Everything the test made is gone with it: no window of its own outlives it.
+    QTRY_VERIFY2(mWindows.leaked().isEmpty(), qPrintable(mWindows.leaked().join(QStringLiteral(", "))));
+}
 
 void TestLayoutWindow::windowGeometryAndCodeView()
 {

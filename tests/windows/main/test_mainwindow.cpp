@@ -19,7 +19,9 @@
 #include "core/programstate.h"
 #include "framedriver.h"
 #include "platform/settingsfolder.h"
+#include "support/appfolder.h"
 #include "support/bmpfixtures.h"
+#include "support/toplevelwindows.h"
 #include "windows/layout/tmdichild.h"
 #include "windows/work/tmavform.h"
 
@@ -104,12 +106,14 @@ private:
     std::unique_ptr<ProgramFixture> mFixture;
     // Qt's file dialog keeps its settings here, not in the user's folder.
     quadrivo::PrivateSettingsFolder mSettings;
+    testsupport::TopLevelWindows mWindows;
 };
 
 void TestMainWindow::initTestCase()
 {
+    mWindows.remember();
     mStartFolder = QDir::currentPath();
-    QVERIFY(QFile::exists(qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/System/0.bmp")));
+    QVERIFY(QFile::exists(testsupport::builtAppFolder() + QStringLiteral("/System/0.bmp")));
 }
 
 void TestMainWindow::init()
@@ -125,6 +129,8 @@ void TestMainWindow::cleanup()
     mFixture.reset();
     mWatcher.reset();
     QDir::setCurrent(mStartFolder);
+    // Everything the test made is gone with it: no window of its own outlives it.
+    QTRY_VERIFY2(mWindows.leaked().isEmpty(), qPrintable(mWindows.leaked().join(QStringLiteral(", "))));
 }
 
 void TestMainWindow::startShown()

@@ -15,6 +15,8 @@
 #include "framedriver.h"
 #include "platform/boxes.h"
 #include "platform/settingsfolder.h"
+#include "support/appfolder.h"
+#include "support/toplevelwindows.h"
 #include "windows/layout/tmdichild.h"
 
 using namespace quadrivo;
@@ -73,6 +75,7 @@ private:
     }
 
     QString mStartFolder;
+    testsupport::TopLevelWindows mWindows;
     std::unique_ptr<ProgramFixture> mFixture;
     std::unique_ptr<ModalWatcher> mWatcher;
     // Qt's file dialog keeps its settings here, not in the user's folder.
@@ -81,8 +84,9 @@ private:
 
 void TestPalette::initTestCase()
 {
+    mWindows.remember();
     mStartFolder = QDir::currentPath();
-    QVERIFY(QFile::exists(qEnvironmentVariable("QUADRIVO_APP_DIR") + QStringLiteral("/System/0.bmp")));
+    QVERIFY(QFile::exists(testsupport::builtAppFolder() + QStringLiteral("/System/0.bmp")));
 }
 
 void TestPalette::init()
@@ -98,6 +102,8 @@ void TestPalette::cleanup()
     mWatcher.reset();
     // The dialogs move the current folder into the fixture, which is gone now.
     QDir::setCurrent(mStartFolder);
+    // Everything the test made is gone with it: no window of its own outlives it.
+    QTRY_VERIFY2(mWindows.leaked().isEmpty(), qPrintable(mWindows.leaked().join(QStringLiteral(", "))));
 }
 
 void TestPalette::startFrame()

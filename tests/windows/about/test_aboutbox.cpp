@@ -10,7 +10,8 @@
 
 #include <functional>
 
-#include "framedriver.h"
+#include "support/toplevelwindows.h"
+#include "windows/main/framedriver.h"
 #include "support/bmpfixtures.h"
 #include "windows/about/taboutbox.h"
 
@@ -56,6 +57,7 @@ class TestAboutBox : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -74,7 +76,13 @@ private:
 
     std::unique_ptr<ModalWatcher> mWatcher;
     std::unique_ptr<ProgramFixture> mFixture;
+    testsupport::TopLevelWindows mWindows;
 };
+
+void TestAboutBox::initTestCase()
+{
+    mWindows.remember();
+}
 
 void TestAboutBox::init()
 {
@@ -85,6 +93,8 @@ void TestAboutBox::cleanup()
 {
     mFixture.reset();
     mWatcher.reset();
+    // Everything the test made is gone with it: no window of its own outlives it.
+    QTRY_VERIFY2(mWindows.leaked().isEmpty(), qPrintable(mWindows.leaked().join(QStringLiteral(", "))));
 }
 
 void TestAboutBox::start(ProgramFixture::SystemPictures pictures, const QByteArray &aboutPicture)

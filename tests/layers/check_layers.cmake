@@ -1,0 +1,79 @@
+# Fails when a layer includes a header of a layer above it:
+#   core/      nothing of platform/, windows/ or resources/, and no Qt GUI or widget header;
+#   platform/  nothing of windows/; its picture and bitmap code no widget header either;
+#   tools/     no widget code: nothing of windows/, no widget header, none of platform/'s widget parts;
+#   windows/layout/  nothing of windows/main/: the frame includes the layout window, never the
+#              other way round (the window asks for the frame's commands through its signals).
+# Run as: cmake -DSOURCE_DIR=<source root> -P check_layers.cmake
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+
+set(widget_headers "QtWidgets|QWidget|QApplication|QDialog|QMainWindow|QMdi[A-Za-z]*|QMenu[A-Za-z]*|QAction|QLabel|QPushButton|QMessageBox|QFileDialog|QScrollBar|QPlainTextEdit|QGroupBox|QToolBar|QStatusBar|QLayout|QVBoxLayout|QHBoxLayout|QStyle[A-Za-z]*|QProxyStyle")
+set(gui_headers "QtGui|QImage[A-Za-z]*|QPixmap|QPainter|QColor|QIcon|QFont[A-Za-z]*|QGuiApplication|QScreen|QPalette|QKeySequence|QPen|QBrush|QSvg[A-Za-z]*|QtSvg")
+set(platform_widget_parts "platform/(boxes|filedialog|imagecontrol|scrollbar|placement)\\.h")
+
+# rule: <folder> <regex of forbidden include targets> <what it means>
+set(rules
+  "core|(platform|windows|resources)/|core includes an upper layer"
+  "core|<(${widget_headers}|${gui_headers})>|core includes a Qt GUI or widget header"
+  "platform|windows/|platform includes a window header"
+  "tools|windows/|a command-line tool includes a window header"
+  "tools|<(${widget_headers})>|a command-line tool includes a widget header"
+  "tools|${platform_widget_parts}|a command-line tool includes platform widget code"
+  "windows/layout|windows/main/|the layout window includes the frame"
+)
+
+set(picture_sources bmpdecoder bitmapfile error metafile picture picturecache filebytes)
+
+set(violations "")
+foreach(rule IN LISTS rules)
+  string(REPLACE "|" ";" parts "${rule}")
+  list(GET parts 0 folder)
+  list(LENGTH parts n)
+  math(EXPR last "${n} - 1")
+  list(GET parts ${last} meaning)
+  # the pattern is everything between the folder and the meaning (it may hold '|')
+  string(FIND "${rule}" "|" first_bar)
+  string(FIND "${rule}" "|" last_bar REVERSE)
+  math(EXPR start "${first_bar} + 1")
+  math(EXPR length "${last_bar} - ${start}")
+  string(SUBSTRING "${rule}" ${start} ${length} pattern)
+
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(path IN LISTS files)
+    file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "#[ \t]*include[ \t]*([<\"][^>\"]+[>\"])")
+        set(target "${CMAKE_MATCH_1}")
+        if(target MATCHES "^(${pattern})" OR target MATCHES "^[<\"](${pattern})")
+          file(RELATIVE_PATH rel "${SOURCE_DIR}" "${path}")
+          list(APPEND violations "${rel}: ${target}: ${meaning}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# The picture and bitmap code links Qt GUI only: no widget header there.
+foreach(name IN LISTS picture_sources)
+  foreach(ext h cpp)
+    set(path "${SOURCE_DIR}/platform/${name}.${ext}")
+    if(EXISTS "${path}")
+      file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include")
+      foreach(line IN LISTS includes)
+        if(line MATCHES "#[ \t]*include[ \t]*<(${widget_headers})>" OR line MATCHES "#[ \t]*include[ \t]*\"(${platform_widget_parts})\"")
+          string(STRIP "${line}" shown)
+          list(APPEND violations "platform/${name}.${ext}: ${shown}: the picture code includes widget code")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "Includes against the layers:\n  ${text}")
+endif()
+message(STATUS "Layers: no include goes upwards")
