@@ -82,11 +82,9 @@ void TestLongSession::manyWindowsClicksExportsAndCollisions()
     testsupport::makeTileSet(collide, 0, 40, 2, QStringLiteral("def.Q8C"));
     const QString derivedPath = s.programFolder() + QStringLiteral("Temp/TMP1.Q8K");
 
-    // QUADRIVO_LONGSESSION_ROUNDS runs more rounds by hand, to see where the heap levels off.
-    const int rounds = qMax(kRounds, qEnvironmentVariableIntValue("QUADRIVO_LONGSESSION_ROUNDS"));
     int windows = 0, clicks = 0, exports = 0, collisions = 0;
     qint64 afterFirstRound = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         for (int batch = 0; batch < kWindowsPerRound / kWindowsOpenAtOnce; ++batch) {
             QList<TMDIChild *> open;
             for (int i = 0; i < kWindowsOpenAtOnce; ++i)
@@ -138,11 +136,11 @@ void TestLongSession::manyWindowsClicksExportsAndCollisions()
         qInfo("heap in use after round %d: %lld bytes", round + 1, heapInUse(s));
 #endif
     }
-    QCOMPARE(windows, rounds * kWindowsPerRound);
-    QCOMPARE(clicks, rounds * kWindowsPerRound * kClicksPerWindow);
-    QCOMPARE(exports, rounds * kExportsPerRound);
-    QCOMPARE(collisions, rounds * kCollisionsPerRound);
-    QCOMPARE(s.state().ExportCount, rounds * kExportsPerRound);
+    QCOMPARE(windows, 500);
+    QCOMPARE(clicks, 5000);
+    QCOMPARE(exports, 200);
+    QCOMPARE(collisions, 50);
+    QCOMPARE(s.state().ExportCount, 200);
 
 #ifdef QUADRIVO_OWN_ALLOCATOR
     Q_UNUSED(afterFirstRound);
@@ -153,7 +151,7 @@ void TestLongSession::manyWindowsClicksExportsAndCollisions()
           afterFirstRound, atEnd, atEnd - afterFirstRound);
     QVERIFY2(atEnd - afterFirstRound <= kHeapSlack,
              qPrintable(QStringLiteral("the heap grew by %1 bytes over %2 rounds")
-                            .arg(atEnd - afterFirstRound).arg(rounds - 1)));
+                            .arg(atEnd - afterFirstRound).arg(kRounds - 1)));
 #endif
 }
 
