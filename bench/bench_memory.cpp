@@ -3,6 +3,8 @@
 //   bench_memory bare N      the same for N plain windows of twelve labels sharing one pixmap
 //   bench_memory export 128  peak RSS of an export whose cells all hold 128 px tiles
 //   bench_memory export 4096 the same with cell 1 holding a 4096 by 4096 tile
+//   bench_memory claims      peak RSS of a layout window opened on a layout whose twelve cells
+//                            are 1 KB RLE8 files that each claim 5790 by 5790 pixels
 // Prints "<kB per window heap> <kB per window RSS>" or "<peak RSS kB>". Runs offscreen.
 
 #include <QApplication>
@@ -138,6 +140,67 @@ int exportPeak(int size)
     return 0;
 }
 
+// The bytes of a 1 KB RLE8 bitmap claiming 5790 by 5790 pixels: 470 runs of 255, then the end.
+QByteArray rle8Claim()
+{
+    QByteArray runs;
+    for (int i = 0; i < 470; ++i)
+        runs.append(char(255)).append(char(3));
+    runs.append(char(0)).append(char(1));
+    auto le = [](QByteArray &b, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    const quint32 offset = 14 + 40 + 16 * 4;
+    QByteArray file("BM");
+    le(file, offset + quint32(runs.size()), 4);
+    le(file, 0, 4);
+    le(file, offset, 4);
+    for (quint32 v : {40u, 5790u, 5790u})
+        le(file, v, 4);
+    le(file, 1, 2);
+    le(file, 8, 2);
+    for (quint32 v : {1u, quint32(runs.size()), 2835u, 2835u, 16u, 0u})
+        le(file, v, 4);
+    for (int i = 0; i < 16; ++i)
+        le(file, quint32(i * 17) * 0x010101u, 4);
+    return file + runs;
+}
+
+int claimsPeak()
+{
+    benchfixture::ProgramFixture fixture;
+    const QString root = fixture.dir.path();
+    fixture.useTileSet(benchfixture::makeTileSet(root, QStringLiteral("t128"), 128, 1));
+    fixture.program.Principal->show();
+    const QString folder = root + QStringLiteral("/claims/");
+    QDir().mkpath(folder);
+    QByteArray text;
+    for (int k = 0; k < 12; ++k) {
+        QFile picture(tilePicturePath(folder, k));
+        if (!picture.open(QIODevice::WriteOnly) || picture.write(rle8Claim()) < 0)
+            return 1;
+        text += QFile::encodeName(tilePicturePath(folder, k)) + "\r\n";
+    }
+    for (int k = 0; k < 12; ++k)
+        text += QByteArray::number(k) + "\r\n";
+    const QString layout = root + QStringLiteral("/claims.Q8K");
+    QFile file(layout);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+        return 1;
+    file.close();
+    fixture.program.state.LayoutSource = FromText;
+    TMDIChild *child = fixture.program.Principal->CreateMDIChild(layout);
+    child->Timer1Timer();
+    child->repaint();
+    if (child->RS[11]->picture().image.isNull())
+        return 1;
+    struct rusage self;
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("%ld\n", self.ru_maxrss);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,6 +217,8 @@ int main(int argc, char **argv)
         return bareWindows(n);
     if (mode == QLatin1String("export") && (n == 128 || n == 4096))
         return exportPeak(n);
-    std::fprintf(stderr, "usage: bench_memory windows N | bare N | export 128|4096\n");
+    if (mode == QLatin1String("claims"))
+        return claimsPeak();
+    std::fprintf(stderr, "usage: bench_memory windows N | bare N | export 128|4096 | claims\n");
     return 2;
 }

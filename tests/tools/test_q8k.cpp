@@ -16,6 +16,7 @@
 #include "core/collision.h"
 #include "core/filereader.h"
 #include "core/layouttext.h"
+#include "core/messages.h"
 #include "platform/bitmapfile.h"
 #include "platform/layoutpictures.h"
 #include "support/appfolder.h"
@@ -572,6 +573,10 @@ void TestQ8k::failures_data()
         QStringLiteral("Cannot open folder \"nowhere\". ") + enoent);
     row("new from a missing folder", {QStringLiteral("new"), QStringLiteral("nowhere"), QStringLiteral("-o"), QStringLiteral("n.Q8K")},
         QStringLiteral("Cannot open folder \"nowhere\". ") + enoent);
+    row("new from a folder with a line break", {QStringLiteral("new"), QStringLiteral("linha\nquebrada"), QStringLiteral("-o"), QStringLiteral("n.Q8K")},
+        lineBreakInFolderMessage(QStringLiteral("@linha\nquebrada/")));
+    row("collide with a folder with CR LF", {QStringLiteral("collide"), QStringLiteral("a.Q8K"), QStringLiteral("fim\r\n")},
+        lineBreakInFolderMessage(QStringLiteral("@fim\r\n/")));
     row("new over a folder", {QStringLiteral("new"), QStringLiteral("tiles"), QStringLiteral("-o"), QStringLiteral("tiles")},
         QStringLiteral("Cannot create file \"@tiles\". Is a directory"));
     row("check of a missing layout", {QStringLiteral("check"), QStringLiteral("none.Q8K")},
@@ -589,6 +594,8 @@ void TestQ8k::failures()
     const QString root = dir.path() + QLatin1Char('/');
     const QString tiles = root + QStringLiteral("tiles/");
     testsupport::makeTileSet(tiles, 0, 12);
+    testsupport::makeTileSet(root + QStringLiteral("linha\nquebrada/"), 0, 12);
+    testsupport::makeTileSet(root + QStringLiteral("fim\r\n/"), 0, 12);
     QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
     QList<int> gap = tilesOneToTwelve();
     gap[6] = 99;
