@@ -30,6 +30,11 @@ QString cannotCreateFileMessage(const QString &path, const QString &reason)
     return QStringLiteral("Cannot create file \"%1\". %2").arg(shortenedPath(path), reason);
 }
 
+bool holdsLineBreak(const QString &folder)
+{
+    return folder.contains(QLatin1Char('\r')) || folder.contains(QLatin1Char('\n'));
+}
+
 QString lineBreakInFolderMessage(const QString &folder)
 {
     // The breaks are shown as visible marks, so the box shows the name on one line.

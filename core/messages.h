@@ -21,5 +21,7 @@ QString cannotCreateFileMessage(const QString &path, const QString &reason);
 
 // A tile set folder whose name holds a line break (CR or LF), which no layout line can name.
 QString lineBreakInFolderMessage(const QString &folder);
+// A folder whose name holds CR or LF cannot go into a line of a layout text.
+bool holdsLineBreak(const QString &folder);
 
 } // namespace quadrivo

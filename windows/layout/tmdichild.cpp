@@ -11,6 +11,7 @@
 
 #include "core/collision.h"
 #include "core/exportname.h"
+#include "core/messages.h"
 #include "core/paths.h"
 #include "platform/bitmapfile.h"
 #include "platform/boxes.h"
@@ -216,7 +217,12 @@ void TMDIChild::DetectarColisoaPartirdePrDefinio1Click()
         OpenDialog1.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Collide));
         if (!OpenDialog1.execute(window()))
             return;
-        appendCollisionText(work.RichEdit1, mText, folderOf(OpenDialog1.fileName()));
+        const QString collisionFolder = folderOf(OpenDialog1.fileName());
+        // Each address of the derived layout is a line: a line break in the folder would split
+        // it and shift every line after it, so such a set derives nothing.
+        if (holdsLineBreak(collisionFolder))
+            quadrivo::raise(lineBreakInFolderMessage(collisionFolder));
+        appendCollisionText(work.RichEdit1, mText, collisionFolder);
         const QString derived = derivedLayoutPath(mProgram.programFolder);
         QString error;
         check(work.RichEdit1.save(derived, &error), error);

@@ -426,7 +426,7 @@ void TPrincipal::Carregarde1Click()
         const QString folder = folderOf(OpenDialog1.fileName());
         // Cell clicks write this folder into a line of the layout text; a line break in it
         // would split that line and shift every line after it. Such a set is not taken at all.
-        if (folder.contains(QLatin1Char('\r')) || folder.contains(QLatin1Char('\n'))) {
+        if (holdsLineBreak(folder)) {
             OpenDialog1.setFileName(previousChoice);
             QDir::setCurrent(previousCurrent);
             quadrivo::raise(lineBreakInFolderMessage(folder));

@@ -1,4 +1,6 @@
 #include "layoutsession.h"
+#include "core/messages.h"
+#include "platform/boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,7 @@ private slots:
     void derivingAgainReplacesTheFileOnly();
     void collisionCancelledChangesNothing();
     void collisionWithoutTempOpensNoWindow();
+    void collisionFolderWithLineBreakIsRefused();
 
 private:
     testsupport::TopLevelWindows mWindows;
@@ -399,6 +402,29 @@ void TestExportCollision::collisionWithoutTempOpensNoWindow()
              cannotCreate(s.programFolder() + QStringLiteral("Temp/TMP1.Q8K"), ENOENT));
     QCOMPARE(s.principal().layoutWindows().size(), 1);
     QCOMPARE(s.state().LayoutSource, quadrivo::Fresh);
+}
+
+// A collision set whose folder name holds a line break would give a derived layout of more than
+// 24 lines: it is refused before anything is written or opened.
+void TestExportCollision::collisionFolderWithLineBreakIsRefused()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    const QString collide = s.programFolder() + QStringLiteral("Collide/linha\nquebrada/");
+    testsupport::makeTileSet(collide, 0, 12, 2, QStringLiteral("def.Q8C"));
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+    const QString derivedPath = s.programFolder() + QStringLiteral("Temp/TMP1.Q8K");
+    const int windows = s.principal().layoutWindows().size();
+
+    s.watcher().planFileName(collide + QStringLiteral("def.Q8C"));
+    w->DetectarColisoaPartirdePrDefinio1->trigger();
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().first().text,
+             quadrivo::errorBoxText(quadrivo::lineBreakInFolderMessage(collide)));
+    QVERIFY(!QFile::exists(derivedPath));
+    QCOMPARE(s.principal().layoutWindows().size(), windows);
 }
 
 QTEST_MAIN(TestExportCollision)
