@@ -63,6 +63,7 @@ public:
         writeBitmap(folder + QStringLiteral("System/0.bmp"), tilePicture(64, 0));
         writeBitmap(folder + QStringLiteral("System/ABOUTFRM.BMP"), tilePicture(128, 1).scaled(512, 120));
         program.programFolder = folder;
+        program.systemFolder = folder + QStringLiteral("System/");
         windows = std::make_unique<ProgramWindows>(program);
     }
 
