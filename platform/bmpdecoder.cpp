@@ -294,12 +294,21 @@ QImage newPicture(qint64 width, qint64 height, QImage::Format format)
     return image;
 }
 
+// The kept rows are read in blocks of whole file rows (at most kRowBlockBytes, at least one
+// row), so a picture costs a few reads rather than one per row. When less than half of each row
+// is kept, only the kept bytes of each row are read, one read a row, so that a narrow corner of
+// a wide picture does not bring in the rest of its rows.
+constexpr qint64 kRowBlockBytes = 64 * 1024;
+
 QImage decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qint64 outHeight)
 {
     QImage image = newPicture(outWidth, outHeight,
                               h.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const qint64 rowBytes = (outWidth * h.bits + 7) / 8;   // of the kept columns only
-    std::vector<uchar> row(static_cast<size_t>(rowBytes));
+    const bool wholeRows = rowBytes * 2 >= h.stride;
+    const qint64 rowsPerBlock = wholeRows ? std::max<qint64>(1, kRowBlockBytes / h.stride) : 1;
+    const qint64 readStride = wholeRows ? h.stride : rowBytes;
+    std::vector<uchar> block(static_cast<size_t>(readStride * std::min(rowsPerBlock, outHeight)));
     Masks masks;
     if (h.masked) {
         masks.red.setMask(h.masks[0]);
@@ -308,36 +317,44 @@ QImage decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qi
         masks.alpha.setMask(h.masks[3]);
         masks.hasAlpha = h.alpha;
     }
-    for (qint64 y = 0; y < outHeight; ++y) {
-        const qint64 fileRow = h.topDown ? y : h.height - 1 - y;
-        if (!bytes.read(h.pixelStart + fileRow * h.stride, reinterpret_cast<char *>(row.data()),
-                        rowBytes))
+    for (qint64 first = 0; first < outHeight; first += rowsPerBlock) {
+        const qint64 count = std::min(rowsPerBlock, outHeight - first);
+        // The block's rows lie one after another in the file: output rows first..first+count-1
+        // are file rows first.. (top-down) or height-first-count..height-first-1 (bottom-up).
+        const qint64 lowestFileRow = h.topDown ? first : h.height - first - count;
+        const qint64 length = wholeRows ? (count - 1) * h.stride + rowBytes : rowBytes;
+        if (!bytes.read(h.pixelStart + lowestFileRow * h.stride, reinterpret_cast<char *>(block.data()),
+                        length))
             invalid();
-        uchar *line = image.scanLine(int(y));
-        auto *pixels = reinterpret_cast<QRgb *>(line);
-        if (h.masked) {
-            if (h.bits == 16)
-                convertMasked16(masks, row.data(), pixels, outWidth);
-            else
-                convertMasked32(masks, row.data(), pixels, outWidth);
-            continue;
-        }
-        switch (h.bits) {
-        case 24:
-            convert24(row.data(), line, outWidth);
-            break;
-        case 32:
-            convert32(row.data(), line, outWidth);
-            break;
-        case 8:
-            convert8(h.palette, row.data(), pixels, outWidth);
-            break;
-        case 4:
-            convert4(h.palette, row.data(), pixels, outWidth);
-            break;
-        default:
-            convert1(h.palette, row.data(), pixels, outWidth);
-            break;
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 y = first + i;
+            const uchar *in = block.data() + (h.topDown ? i : count - 1 - i) * readStride;
+            uchar *line = image.scanLine(int(y));
+            auto *pixels = reinterpret_cast<QRgb *>(line);
+            if (h.masked) {
+                if (h.bits == 16)
+                    convertMasked16(masks, in, pixels, outWidth);
+                else
+                    convertMasked32(masks, in, pixels, outWidth);
+                continue;
+            }
+            switch (h.bits) {
+            case 24:
+                convert24(in, line, outWidth);
+                break;
+            case 32:
+                convert32(in, line, outWidth);
+                break;
+            case 8:
+                convert8(h.palette, in, pixels, outWidth);
+                break;
+            case 4:
+                convert4(h.palette, in, pixels, outWidth);
+                break;
+            default:
+                convert1(h.palette, in, pixels, outWidth);
+                break;
+            }
         }
     }
     if (h.alpha)

@@ -50,8 +50,10 @@ private:
 // than 256 colours, a width or height of zero, and a picture for which width x height x 4 bytes
 // (the 32-bit picture Qt's reader would allocate for it) exceeds 128 MiB, whatever `keep` is, so
 // a picture is accepted or refused the same whatever part of it is kept. An uncompressed file
-// must hold every row it claims. With these limits decodeBitmap allocates the kept picture, one
-// row of the file's bytes for the kept width, and fixed buffers of a few kilobytes, no more.
+// must hold every row it claims. With these limits decodeBitmap allocates the kept picture, a
+// block of the file's rows of at most 64 KiB (or one row, when a row is larger) and fixed
+// buffers of a few kilobytes, no more. The rows are read in such blocks; when less than half
+// of each row is kept, only the kept bytes of each row are read.
 //
 // Run-length data is read from the start whatever is kept. Pixels it never writes (data that
 // ends early, delta skips, a file that holds only the end-of-bitmap code) are black, 0xff000000.

@@ -422,6 +422,8 @@ private slots:
     void keepsTheTopLeftCorner_data();
     void keepsTheTopLeftCorner();
     void smallKeepReadsOnlyItsBytes();
+    void wholeRowsReadInBlocks_data();
+    void wholeRowsReadInBlocks();
     void sizeLimits_data();
     void sizeLimits();
     void refusals_data();
@@ -718,6 +720,43 @@ void TestBmpDecoder::smallKeepReadsOnlyItsBytes()
         QVERIFY2(counted.offsets.at(i) >= firstKeptRow, qPrintable(QString::number(i)));
     QVERIFY2(counted.bytesRead <= 2000 + 48 * 64 * 3, qPrintable(QString::number(counted.bytesRead)));
     QVERIFY(counted.bytesRead * 100 < bytes.size());
+}
+
+void TestBmpDecoder::wholeRowsReadInBlocks_data()
+{
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<QSize>("keep");
+    // 301 by 500 pixels of 24 bits: 904-byte rows, 452,000 bytes of pixels, several blocks with
+    // a shorter last one.
+    QTest::newRow("bottom-up, whole") << false << QSize();
+    QTest::newRow("top-down, whole") << true << QSize();
+    QTest::newRow("bottom-up, most of each row, some rows") << false << QSize(200, 333);
+    QTest::newRow("top-down, most of each row, some rows") << true << QSize(200, 333);
+}
+
+void TestBmpDecoder::wholeRowsReadInBlocks()
+{
+    QFETCH(bool, topDown);
+    QFETCH(QSize, keep);
+    Form f;
+    f.width = 301;
+    f.height = 500;
+    f.topDown = topDown;
+    const QByteArray bytes = makeFixture(f).bytes;
+
+    CountingBytes counted(bytes);
+    const QImage image = decodeBitmap(counted, keep);
+    const QImage qt = qtDecode(bytes);
+    const QSize size = keep.isValid() ? keep.boundedTo(qt.size()) : qt.size();
+    QCOMPARE(image.size(), size);
+    QCOMPARE(difference(image, qt.copy(QRect(QPoint(0, 0), size))), QString());
+
+    // The headers, then the kept rows in blocks of at most 64 KiB: a handful of reads, never
+    // one a row, and nothing read twice.
+    const qint64 stride = 904;
+    const qint64 blocks = (size.height() * stride + 65535) / 65536 + 1;
+    QVERIFY2(counted.offsets.size() <= 1 + blocks, qPrintable(QString::number(counted.offsets.size())));
+    QVERIFY2(counted.bytesRead <= 2000 + size.height() * stride, qPrintable(QString::number(counted.bytesRead)));
 }
 
 void TestBmpDecoder::sizeLimits_data()
