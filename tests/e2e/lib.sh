@@ -184,8 +184,8 @@ bind_extra_letters() {
     for i in "${!EXTRA_LETTERS[@]}"; do
         args+=(-e "keycode ${codes[i]} = ${EXTRA_LETTERS[i]} ${EXTRA_LETTERS[i]^}")
     done
-    # The server goes back to its first keymap when its last client leaves: one client stays
-    # connected until the scenario ends.
+    # A server that resets when its last client leaves goes back to its first keymap: the
+    # scenarios run on one started with -noreset, and one client stays connected in any case.
     xprop -root -spy >/dev/null 2>&1 &
     KEYMAP_HOLDER=$!
     letters_bound() {

@@ -2,7 +2,7 @@
 # Usage: bash tests/e2e/screenshots.sh <built app folder> [docs folder]
 # Needs ImageMagick (import) besides the on-screen test tools; not run as a test.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 command -v import >/dev/null || fail "ImageMagick's import is needed for the screenshots"
