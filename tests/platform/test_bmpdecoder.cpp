@@ -1,3 +1,4 @@
+#include "support/lebytes.h"
 #include "platform/bmpdecoder.h"
 #include "platform/error.h"
 
@@ -17,19 +18,8 @@ namespace {
 constexpr int refusesFile = -1;
 constexpr quint32 BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
 
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
+void put16(QByteArray &out, quint16 v) { testsupport::append16(out, v); }
+void put32(QByteArray &out, quint32 v) { testsupport::append32(out, v); }
 
 // The pattern the truecolour fixtures hold; alpha is used only where the form has an alpha mask.
 QRgb patternColour(int x, int y)

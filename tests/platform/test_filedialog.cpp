@@ -1,3 +1,4 @@
+#include "support/dialogfilters.h"
 #include "platform/filedialog.h"
 #include "platform/settingsfolder.h"
 #include "support/modalwatcher.h"
@@ -19,9 +20,7 @@ using namespace testsupport;
 
 namespace {
 
-const QString tileSetFilter = QString::fromUtf8(
-    "Sistema de Validação (*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S)"
-    "|*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S");
+const QString tileSetFilter = expectedTileSetFilter();
 const QString layoutFilter = QStringLiteral("Quadrivo v. 8.0 (*.Q8K)|*.Q8K");
 
 struct Listing

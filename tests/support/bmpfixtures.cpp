@@ -1,4 +1,5 @@
 #include "support/bmpfixtures.h"
+#include "support/lebytes.h"
 
 #include <QList>
 #include <QtEndian>
@@ -31,20 +32,6 @@ QColor paletteColour(int index)
 bool isLight(const QColor &c)
 {
     return c.red() + c.green() + c.blue() >= 3 * 128;
-}
-
-void append16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void append32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
 }
 
 // File header and 40-byte information header, then the palette; the pixel data follows.

@@ -1,4 +1,5 @@
 #include "support/metafilefixtures.h"
+#include "support/lebytes.h"
 
 #include <QtEndian>
 
@@ -7,20 +8,6 @@
 namespace testsupport {
 
 namespace {
-
-void append16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void append32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
 // COLORREF: 0x00BBGGRR, the same in both formats.
 quint32 colorRef(const QColor &c)

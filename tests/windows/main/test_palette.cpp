@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "support/dialogfilters.h"
 #include "core/layouttext.h"
 #include "core/messages.h"
 #include "core/palette.h"
@@ -24,9 +25,7 @@ using namespace testsupport;
 
 namespace {
 
-const QString tileSetFilter = QString::fromUtf8(
-    "Sistema de Validação (*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S)"
-    "|*.QKS; *.Q8S; *.Q7S; *.Q6S; *.Q5S; *.Q4S; *.Q3S; *.Q2S; *.Q1S");
+const QString tileSetFilter = expectedTileSetFilter();
 
 QList<QColor> repeated(const QColor &colour, int count = 10)
 {
