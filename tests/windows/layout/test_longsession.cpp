@@ -9,12 +9,15 @@
 // the sanitizer build the allocator is the sanitizer's own and the figure is skipped: there the
 // leak check at exit is what counts. The decoded pictures the program shares between its windows
 // are held by a cache of bounded size; it fills as the rounds touch other tiles, so what it holds
-// is left out of the figure (its bound is tested with the cache).
+// is left out of the figure (its bound is tested with the cache). So is Qt's pixmap cache, where
+// the style keeps the drawings of window frames and buttons up to its own limit: it is emptied
+// before each figure. What is left grows by about 40 KB a round of 50 windows.
 #include "layoutsession.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPixmapCache>
 #include <QTest>
 
 #include <malloc.h>
@@ -45,6 +48,7 @@ constexpr qint64 kHeapSlack = 4 * 1024 * 1024;
 qint64 heapInUse(Session &s)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPixmapCache::clear();
     return qint64(mallinfo2().uordblks) - s.program().pictures.bytesHeld();
 }
 
