@@ -1,7 +1,8 @@
 #!/bin/bash
 # Launch to the main window mapped: the program against a bare Qt MDI window, each started RUNS
 # times (alternating) under one virtual X server with no window manager. Prints one line per
-# program: name, median ms, median peak RSS kB (VmHWM read 300 ms after the map).
+# program (quadrivo, bare, text: the bare window with a menu bar, a label and a status bar):
+# name, median ms, median peak RSS kB (VmHWM read 300 ms after the map).
 #   bench/bench_launch.sh <build folder> [runs]
 # Runs itself under xvfb-run when there is no display.
 set -euo pipefail
@@ -28,12 +29,15 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 # One warm-up start of each, so the page cache holds both.
 "$WAIT" 0 "$WORK/app/quadrivo" >/dev/null
 "$WAIT" 0 "$BUILD/bench/bench_bare_mdi" >/dev/null
+"$WAIT" 0 "$BUILD/bench/bench_bare_mdi_text" >/dev/null
 : > "$WORK/quadrivo.txt"
 : > "$WORK/bare.txt"
+: > "$WORK/text.txt"
 for _ in $(seq "$RUNS"); do
     "$WAIT" 300 "$WORK/app/quadrivo" >> "$WORK/quadrivo.txt"
     "$WAIT" 300 "$BUILD/bench/bench_bare_mdi" >> "$WORK/bare.txt"
+    "$WAIT" 300 "$BUILD/bench/bench_bare_mdi_text" >> "$WORK/text.txt"
 done
-for name in quadrivo bare; do
+for name in quadrivo bare text; do
     echo "$name $(cut -d' ' -f1 "$WORK/$name.txt" | median) $(cut -d' ' -f2 "$WORK/$name.txt" | median)"
 done

@@ -35,6 +35,7 @@ echo "timing the launch..." >&2
 "$SOURCE/bench/bench_launch.sh" "$BUILD" 20 > "$WORK/launch.txt"
 read -r _ LAUNCH LAUNCH_RSS < <(grep '^quadrivo ' "$WORK/launch.txt")
 read -r _ BARE_LAUNCH BARE_LAUNCH_RSS < <(grep '^bare ' "$WORK/launch.txt")
+read -r _ TEXT_LAUNCH TEXT_LAUNCH_RSS < <(grep '^text ' "$WORK/launch.txt")
 
 echo "timing the command-line export..." >&2
 "$SOURCE/bench/bench_cli_export.sh" "$BUILD" 30 > "$WORK/cli.txt"
@@ -80,4 +81,7 @@ row "peak RSS, export with one 4096 by 4096 cell" "$(f "$(awk -v v="$PEAK4096" '
 row "launch to main window mapped" "$(f "$LAUNCH")" ms "$(f "$BARE_LAUNCH") ms bare Qt 6 MDI window" "≤ 1.2x" "$LAUNCH" "$BARE_LAUNCH"
 row "launch, peak RSS" "$(f "$(awk -v v="$LAUNCH_RSS" 'BEGIN { print v / 1024 }')")" MB \
     "$(f "$(awk -v v="$BARE_LAUNCH_RSS" 'BEGIN { print v / 1024 }')") MB bare Qt 6 MDI window" "≤ 1.1x" "$LAUNCH_RSS" "$BARE_LAUNCH_RSS"
+row "launch, against the bare window with text" "$(f "$LAUNCH")" ms "$(f "$TEXT_LAUNCH") ms bare MDI window with menus and labels" "≤ 1.2x" "$LAUNCH" "$TEXT_LAUNCH"
+row "launch, peak RSS, against the bare window with text" "$(f "$(awk -v v="$LAUNCH_RSS" 'BEGIN { print v / 1024 }')")" MB \
+    "$(f "$(awk -v v="$TEXT_LAUNCH_RSS" 'BEGIN { print v / 1024 }')") MB bare MDI window with menus and labels" "≤ 1.1x" "$LAUNCH_RSS" "$TEXT_LAUNCH_RSS"
 row "whole-process command-line export (BMP in, BMP out)" "$(f "$CLI")" ms "$(f "$TMX") ms tmxrasterizer" "≤ 0.5x" "$CLI" "$TMX"
