@@ -1,3 +1,4 @@
+#include "support/bmpfixtures.h"
 #include "support/lebytes.h"
 #include "platform/bmpdecoder.h"
 #include "platform/error.h"
@@ -81,53 +82,6 @@ quint32 storeLevel(int level, quint32 mask, int *readBack)
     return quint32(value) << shift;
 }
 
-QByteArray rleRow(const QList<int> &indices, bool four)
-{
-    QByteArray out;
-    const int n = int(indices.size());
-    int i = 0;
-    while (i < n) {
-        int run = 1;
-        while (i + run < n && run < 255 && indices.at(i + run) == indices.at(i))
-            ++run;
-        if (run >= 2) {
-            out.append(char(run));
-            out.append(char(four ? (indices.at(i) << 4) | indices.at(i) : indices.at(i)));
-            i += run;
-            continue;
-        }
-        int literal = 1;
-        while (i + literal < n && literal < 254
-               && !(i + literal + 1 < n && indices.at(i + literal) == indices.at(i + literal + 1)))
-            ++literal;
-        if (literal >= 3) {
-            out.append(char(0));
-            out.append(char(literal));
-            QByteArray given;
-            for (int k = 0; k < literal; ++k) {
-                const int v = indices.at(i + k);
-                if (!four)
-                    given.append(char(v));
-                else if (k % 2 == 0)
-                    given.append(char(v << 4));
-                else
-                    given[given.size() - 1] = char(given.at(given.size() - 1) | v);
-            }
-            if (given.size() % 2)
-                given.append(char(0));
-            out.append(given);
-        } else {
-            for (int k = 0; k < literal; ++k) {
-                out.append(char(1));
-                const int v = indices.at(i + k);
-                out.append(char(four ? (v << 4) : v));
-            }
-        }
-        i += literal;
-    }
-    return out;
-}
-
 QByteArray fileOf(const Form &f, const QByteArray &pixels, int colours)
 {
     QByteArray info;
@@ -193,7 +147,7 @@ Fixture makeFixture(const Form &f)
                 expected.setPixel(x, y, paletteColour(indices.last()));
             }
             if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
-                pixels.append(rleRow(indices, f.compression == BI_RLE4));
+                pixels.append(testsupport::rleRow(indices, f.compression == BI_RLE4));
                 pixels.append(QByteArray(r + 1 < f.height ? "\0\0" : "\0\1", 2));
                 continue;
             }

@@ -97,9 +97,9 @@ QByteArray bmp24Of(int width, int height, bool topDown, const std::function<QCol
     return headers(width, topDown ? -height : height, 24, 0, {}, pixels.size()) + pixels;
 }
 
-// RLE8 rows: runs of equal pixels as encoded pairs, stretches of different ones in absolute
-// mode (padded to a 16-bit boundary), short stretches as runs of one.
-QByteArray rle8Row(const QByteArray &indices)
+} // namespace
+
+QByteArray rleRow(const QList<int> &indices, bool four)
 {
     QByteArray out;
     const int n = int(indices.size());
@@ -110,32 +110,41 @@ QByteArray rle8Row(const QByteArray &indices)
             ++run;
         if (run >= 2) {
             out.append(char(run));
-            out.append(indices.at(i));
+            out.append(char(four ? (indices.at(i) << 4) | indices.at(i) : indices.at(i)));
             i += run;
             continue;
         }
         int literal = 1;
-        while (i + literal < n && literal < 255
+        while (i + literal < n && literal < 254
                && !(i + literal + 1 < n && indices.at(i + literal) == indices.at(i + literal + 1)))
             ++literal;
         if (literal >= 3) {
             out.append(char(0));
             out.append(char(literal));
-            out.append(indices.mid(i, literal));
-            if (literal % 2)
-                out.append(char(0));
+            QByteArray given;
+            for (int k = 0; k < literal; ++k) {
+                const int v = indices.at(i + k);
+                if (!four)
+                    given.append(char(v));
+                else if (k % 2 == 0)
+                    given.append(char(v << 4));
+                else
+                    given[given.size() - 1] = char(given.at(given.size() - 1) | v);
+            }
+            if (given.size() % 2)
+                given.append(char(0));
+            out.append(given);
         } else {
             for (int k = 0; k < literal; ++k) {
                 out.append(char(1));
-                out.append(indices.at(i + k));
+                const int v = indices.at(i + k);
+                out.append(char(four ? (v << 4) : v));
             }
         }
         i += literal;
     }
     return out;
 }
-
-} // namespace
 
 QColor fixturePixel(int x, int y)
 {
@@ -196,10 +205,10 @@ QByteArray bmpRle8(int width, int height)
 {
     QByteArray pixels;
     for (int y = height - 1; y >= 0; --y) {
-        QByteArray indices;
+        QList<int> indices;
         for (int x = 0; x < width; ++x)
-            indices.append(char(cubeIndex(fixturePixel(x, y))));
-        pixels.append(rle8Row(indices));
+            indices.append(cubeIndex(fixturePixel(x, y)));
+        pixels.append(rleRow(indices, false));
         if (y > 0) {
             pixels.append(char(0));   // end of line
             pixels.append(char(0));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 
 namespace testsupport {
 
@@ -17,6 +18,10 @@ QByteArray bmp24(int width, int height, bool topDown = false);
 QByteArray bmp8Palette(int width, int height);   // 256-colour palette, uncompressed
 QByteArray bmp1(int width, int height);          // 2 colours: black and white
 QByteArray bmpRle8(int width, int height);       // 8-bit, RLE8 compressed
+// One row of palette indices in RLE8 (or RLE4 when `fourBits`): runs of equal pixels as encoded
+// pairs, stretches of different ones in absolute mode padded to 16 bits, short ones as runs of one;
+// without the end-of-line code.
+QByteArray rleRow(const QList<int> &indices, bool fourBits);
 // A solid-colour 24-bit bitmap.
 QByteArray bmpSolid(int width, int height, QColor colour);
 
