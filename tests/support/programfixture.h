@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "platform/settingsfolder.h"
 #include "windows/main/programstart.h"
 #include "windows/program.h"
 
@@ -12,7 +13,8 @@ namespace testsupport {
 
 // A program folder of its own in a temporary folder (its name has a space and non-ASCII letters),
 // with the System pictures of the built program copied in unless told otherwise, and the
-// program's windows started on it.
+// program's windows started on it. Like the program, it keeps Qt's settings (the file dialogs'
+// history) in a private folder while it lives, never in the user's.
 class ProgramFixture
 {
 public:
@@ -31,6 +33,7 @@ public:
     TPrincipal &principal() { return *mProgram.Principal; }
 
 private:
+    quadrivo::PrivateSettingsFolder mSettings;   // first made, last gone
     QTemporaryDir mDir;
     QString mFolder;
     Program mProgram;

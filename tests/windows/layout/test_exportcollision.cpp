@@ -12,7 +12,6 @@
 
 #include <cerrno>
 
-#include "platform/settingsfolder.h"
 #include "support/bmpfixtures.h"
 #include "support/toplevelwindows.h"
 #include "windows/work/tmavform.h"
@@ -87,8 +86,6 @@ private slots:
 
 private:
     testsupport::TopLevelWindows mWindows;
-    // Qt's file dialog keeps its settings here, not in the user's folder.
-    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestExportCollision::initTestCase()

@@ -28,7 +28,6 @@
 
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
-#include "platform/settingsfolder.h"
 #include "resources/icons.h"
 
 using namespace layouttest;
@@ -102,8 +101,6 @@ private slots:
 
 private:
     testsupport::TopLevelWindows mWindows;
-    // Qt's file dialog keeps its settings here, not in the user's folder.
-    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestLayoutWindow::initTestCase()

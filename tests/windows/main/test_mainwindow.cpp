@@ -18,7 +18,6 @@
 
 #include "core/programstate.h"
 #include "framedriver.h"
-#include "platform/settingsfolder.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 #include "support/toplevelwindows.h"
@@ -104,8 +103,6 @@ private:
     QString mStartFolder;
     std::unique_ptr<ModalWatcher> mWatcher;
     std::unique_ptr<ProgramFixture> mFixture;
-    // Qt's file dialog keeps its settings here, not in the user's folder.
-    quadrivo::PrivateSettingsFolder mSettings;
     testsupport::TopLevelWindows mWindows;
 };
 

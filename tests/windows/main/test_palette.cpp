@@ -15,7 +15,6 @@
 #include "core/palette.h"
 #include "framedriver.h"
 #include "platform/boxes.h"
-#include "platform/settingsfolder.h"
 #include "support/appfolder.h"
 #include "support/toplevelwindows.h"
 #include "windows/layout/tmdichild.h"
@@ -77,8 +76,6 @@ private:
     testsupport::TopLevelWindows mWindows;
     std::unique_ptr<ProgramFixture> mFixture;
     std::unique_ptr<ModalWatcher> mWatcher;
-    // Qt's file dialog keeps its settings here, not in the user's folder.
-    quadrivo::PrivateSettingsFolder mSettings;
 };
 
 void TestPalette::initTestCase()
