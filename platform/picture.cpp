@@ -139,20 +139,15 @@ Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, Pictu
         return remember(decodeBitmap(FileBitmapBytes(file), keep));
     }
 
+    // Icons and metafiles are read whole; like bitmaps they keep only what is shown, and are
+    // shared through the cache.
     QByteArray data;
     check(file.readAll(kWholePictureLimit, &data, &error), error);
     if (data.isEmpty())
         return Picture();
-
-    switch (kind) {
-    case Kind::Bitmap:
-        break;
-    case Kind::Icon:
+    if (kind == Kind::Icon)
         return remember(displayable(decodeIcon(data)));
-    case Kind::Metafile:
-        return Picture{renderMetafile(data, lower == QLatin1String("emf"))};
-    }
-    return Picture();
+    return remember(renderMetafile(data, lower == QLatin1String("emf")));
 }
 
 Picture loadPicture(const QString &path, const PictureShow &show, PictureCache *cache)

@@ -1,6 +1,7 @@
 #include "platform/error.h"
 #include "platform/metafile.h"
 #include "platform/picture.h"
+#include "platform/picturecache.h"
 #include "support/metafilefixtures.h"
 
 #include <QFile>
@@ -134,6 +135,8 @@ private slots:
     void drawsAtNaturalSize_data();
     void drawsAtNaturalSize();
     void wmfWithoutPlaceableHeader();
+    void keepsOnlyWhatIsShown_data();
+    void keepsOnlyWhatIsShown();
     void invalidFiles_data();
     void invalidFiles();
     void everyShorterCopyIsRefused_data();
@@ -382,6 +385,34 @@ void TestMetafile::damagedBytesNeverCrash()
             QCOMPARE(error, invalidMessage);
         }
     }
+}
+
+void TestMetafile::keepsOnlyWhatIsShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const MetafileDrawing large{QSize(2000, 1500), QRect(10, 10, 100, 100), QColor(20, 120, 220), QPoint()};
+    QTest::newRow("emf") << "grande.emf" << emfDrawing(large);
+    QTest::newRow("wmf") << "grande.wmf" << wmfDrawing(large);
+}
+
+// A metafile drawn large keeps, like a bitmap, only the corner the canvas can show, or only the
+// scaled picture of a slot, and a second load of the unchanged file is the same shared image.
+void TestMetafile::keepsOnlyWhatIsShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = write(name, bytes);
+    PictureCache cache;
+
+    const Picture onCanvas = cache.load(path, PictureShow::onCanvas());
+    QCOMPARE(onCanvas.image.size(), QSize(512, 384));
+    QVERIFY(near(onCanvas.image.pixel(50, 50), qRgb(20, 120, 220)));
+    QCOMPARE(onCanvas.image.pixel(200, 200), qRgb(255, 255, 255));
+    QCOMPARE(cache.load(path, PictureShow::onCanvas()).image.constBits(), onCanvas.image.constBits());
+
+    const Picture slot = cache.load(path, PictureShow::stretched(QSize(64, 64)));
+    QCOMPARE(slot.image.size(), QSize(64, 64));
 }
 
 QTEST_MAIN(TestMetafile)
