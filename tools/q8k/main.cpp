@@ -124,7 +124,7 @@ QString pictureFolder(const QString &argument)
         folder += QLatin1Char('/');
     // The folder goes into every address line written; a line break in it would split those
     // lines, so such a folder is refused as the editor's Carregar refuses it.
-    if (folder.contains(QLatin1Char('\r')) || folder.contains(QLatin1Char('\n')))
+    if (holdsLineBreak(folder))
         raise(lineBreakInFolderMessage(folder));
     return folder;
 }
