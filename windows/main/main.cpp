@@ -5,7 +5,11 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <system_error>
+#include <thread>
 #include <QWidget>
+
+#include <fontconfig/fontconfig.h>
 
 #include "core/paths.h"
 #include "platform/settingsfolder.h"
@@ -40,6 +44,36 @@ public:
     }
 };
 
+// Reading the system's font configuration (some eighty XML files, then the font caches) is the
+// largest single part of the start, and fontconfig does it on the first font any window asks
+// for. Started on a second thread at once, it runs while the application object connects to the
+// display; Qt's own FcInit() then finds the configuration loaded. FcInit() is safe to call from
+// any thread, so a Qt call that came first would only load it a second time.
+class FontSetUp
+{
+public:
+    FontSetUp()
+    {
+        try {
+            mThread = std::thread([] { FcInit(); });
+        } catch (const std::system_error &) {
+            // No thread to spare: Qt loads the configuration itself when it needs it.
+        }
+    }
+    ~FontSetUp() { wait(); }
+    FontSetUp(const FontSetUp &) = delete;
+    FontSetUp &operator=(const FontSetUp &) = delete;
+
+    void wait()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    std::thread mThread;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -51,9 +85,12 @@ int main(int argc, char *argv[])
     // signal ending the program with its windows and their unsaved layouts.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    FontSetUp fonts;
+
     // Made before the application object, so that it goes after it and every settings object.
     const quadrivo::PrivateSettingsFolder settings;
     QApplication app(argc, argv);
+    fonts.wait();   // before the first widget asks for a font
     QApplication::setStyle(new StartStyle);
     QApplication::setApplicationName(QStringLiteral("quadrivo"));
     QApplication::setWindowIcon(quadrivo::programIcon());
