@@ -61,7 +61,6 @@ TAboutBox::TAboutBox(Program &program, QWidget *owner, QWidget *parent)
         *labels[i] = new QLabel(lines[i], this);
         (*labels[i])->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         (*labels[i])->move(8, tops[i]);
-        (*labels[i])->adjustSize();
     }
 
     Button1 = new QPushButton(QStringLiteral("Fechar"), this);
@@ -112,6 +111,13 @@ void TAboutBox::showEvent(QShowEvent *event)
     // the owner is known when it appears.
     if (mOwner && windowHandle())
         windowHandle()->setTransientParent(mOwner->windowHandle());
+    // Each label takes the size of its text. Measuring it loads the box's font, which nothing on
+    // the first screen uses, so it is done the first time the box shows rather than at the start.
+    if (!mLabelsSized) {
+        for (QLabel *label : {Label1, Label2, Label3, Label4})
+            label->adjustSize();
+        mLabelsSized = true;
+    }
     QDialog::showEvent(event);
     centreOnScreen(this);
     Button1->setFocus();

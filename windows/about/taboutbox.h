@@ -42,4 +42,5 @@ protected:
 private:
     Program &mProgram;
     QPointer<QWidget> mOwner;
+    bool mLabelsSized = false;
 };

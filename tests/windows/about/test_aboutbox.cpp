@@ -128,13 +128,18 @@ void TestAboutBox::layout()
     QVERIFY(box().Panel1Caption->alignment() & Qt::AlignHCenter);
     QVERIFY(box().Panel1Caption->alignment() & Qt::AlignVCenter);
 
+    // Shown, each label is as large as its text: nothing is cut, and every line fits the box.
+    box().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box()));
     const QLabel *labels[] = {box().Label1, box().Label2, box().Label3, box().Label4};
     const int tops[] = {136, 152, 168, 184};
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(labels[i]->pos(), QPoint(8, tops[i]));
         QVERIFY(!labels[i]->text().isEmpty());
+        QCOMPARE(labels[i]->size(), labels[i]->sizeHint());
         QVERIFY(labels[i]->geometry().right() < 529);
     }
+    box().hide();
 
     QCOMPARE(box().Button1->text(), QStringLiteral("Fechar"));
     QCOMPARE(box().Button1->geometry(), QRect(227, 208, 75, 25));
