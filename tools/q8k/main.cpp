@@ -129,7 +129,7 @@ void handOverWhen(bool needed)
 // True when one of the layouts names an icon or a metafile, which only the full build reads
 // (always false there). A layout that cannot be read is left to the command, which reports it
 // the same in both builds.
-bool namePictureCodeKinds(const QStringList &layouts)
+bool layoutsNeedPictureCode(const QStringList &layouts)
 {
 #ifdef QUADRIVO_Q8K_FULL
     Q_UNUSED(layouts);
@@ -302,7 +302,7 @@ int runExport(const QCommandLineParser &parser)
     // Several layouts, or an existing folder: -o is the folder that the bitmaps go into.
     const bool intoFolder = hasOutput && (layouts.size() > 1 || QFileInfo(output).isDir());
     const bool png = hasOutput && !intoFolder && isPngName(output);
-    handOverWhen(png || namePictureCodeKinds(layouts));
+    handOverWhen(png || layoutsNeedPictureCode(layouts));
 
     int status = kDone;
     QSet<QString> written;
@@ -393,7 +393,7 @@ int runCheck(const QCommandLineParser &parser)
     QStringList layouts;
     for (const QString &a : args)
         layouts.append(fileArgument(a, QStringLiteral("a layout")));
-    handOverWhen(namePictureCodeKinds(layouts));
+    handOverWhen(layoutsNeedPictureCode(layouts));
 
     int status = kDone;
     for (const QString &layout : layouts) {
