@@ -61,8 +61,10 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+#ifdef QUADRIVO_Q8K_FULL   // thumbnails are the full build's
 // A layout file is 24 short lines; anything this large is not one and is not read.
 constexpr int kLargestThumbnail = 4096;
+#endif
 
 const QString kProgram = QStringLiteral("q8k");
 const QString kFullBuild = QStringLiteral("q8k-full");
