@@ -30,6 +30,11 @@ QString cannotCreateFileMessage(const QString &path, const QString &reason)
     return QStringLiteral("Cannot create file \"%1\". %2").arg(shortenedPath(path), reason);
 }
 
+QString unknownPictureExtensionMessage(const QString &extension)
+{
+    return QStringLiteral("Unknown picture file extension (.%1)").arg(shortenedPath(extension));
+}
+
 bool holdsLineBreak(const QString &folder)
 {
     return folder.contains(QLatin1Char('\r')) || folder.contains(QLatin1Char('\n'));

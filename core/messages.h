@@ -18,6 +18,8 @@ QString shortenedText(const QString &text, qsizetype limit, qsizetype keep);
 // is shown through shortenedPath().
 QString cannotOpenFileMessage(const QString &path, const QString &reason);
 QString cannotCreateFileMessage(const QString &path, const QString &reason);
+// A picture file whose extension (as written, without the ".") names no kind of picture.
+QString unknownPictureExtensionMessage(const QString &extension);
 
 // A tile set folder whose name holds a line break (CR or LF), which no layout line can name.
 QString lineBreakInFolderMessage(const QString &folder);

@@ -16,24 +16,6 @@ namespace quadrivo {
 
 namespace {
 
-enum class Kind { Bitmap, Icon, Metafile };
-
-// A bitmap's bytes read on demand from the open file, so that a decoder that keeps only a corner
-// of a picture reads only what it needs.
-class FileBitmapBytes : public BitmapBytes
-{
-public:
-    explicit FileBitmapBytes(const OpenFile &file) : mFile(file) {}
-    qint64 size() const override { return mFile.size(); }
-    bool read(qint64 offset, char *into, qint64 length) const override
-    {
-        return mFile.readAt(offset, into, length);
-    }
-
-private:
-    const OpenFile &mFile;
-};
-
 QImage displayable(const QImage &image)
 {
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -81,38 +63,12 @@ PictureShow PictureShow::onCanvas()
     return natural(QSize(kGridWidth, kGridHeight));
 }
 
-QString pictureExtension(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0 || dot < slash)
-        return QString();
-    return path.mid(dot + 1);
-}
-
-QByteArray pictureExtension(const QByteArray &nativePath)
-{
-    const qsizetype slash = nativePath.lastIndexOf('/');
-    const qsizetype dot = nativePath.lastIndexOf('.');
-    if (dot < 0 || dot < slash)
-        return QByteArray();
-    return nativePath.mid(dot + 1);
-}
-
 Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, PictureCache *cache)
 {
     // Decoded for messages only; the file is opened by its bytes.
-    const QString extension = QFile::decodeName(pictureExtension(nativePath));
-    const QString lower = extension.toLower();
-    Kind kind;
-    if (lower == QLatin1String("bmp"))
-        kind = Kind::Bitmap;
-    else if (lower == QLatin1String("ico"))
-        kind = Kind::Icon;
-    else if (lower == QLatin1String("emf") || lower == QLatin1String("wmf"))
-        kind = Kind::Metafile;
-    else
-        raise(QStringLiteral("Unknown picture file extension (.%1)").arg(shortenedPath(extension)));
+    const PictureKind kind = pictureKind(nativePath);
+    if (kind == PictureKind::Unknown)
+        raise(unknownPictureExtensionMessage(QFile::decodeName(pictureExtension(nativePath))));
 
     OpenFile file;
     QString error;
@@ -134,7 +90,7 @@ Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, Pictu
         return picture;
     };
 
-    if (kind == Kind::Bitmap) {
+    if (kind == PictureKind::Bitmap) {
         const QSize keep = show.mode == PictureShow::Natural ? show.size : QSize();
         return remember(decodeBitmap(FileBitmapBytes(file), keep));
     }
@@ -145,9 +101,10 @@ Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, Pictu
     check(file.readAll(kWholePictureLimit, &data, &error), error);
     if (data.isEmpty())
         return Picture();
-    if (kind == Kind::Icon)
+    if (kind == PictureKind::Icon)
         return remember(displayable(decodeIcon(data)));
-    return remember(renderMetafile(data, lower == QLatin1String("emf")));
+    return remember(renderMetafile(
+        data, pictureExtension(nativePath).compare("emf", Qt::CaseInsensitive) == 0));
 }
 
 Picture loadPicture(const QString &path, const PictureShow &show, PictureCache *cache)

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "core/bitmaplayout.h"
+
 namespace quadrivo {
 
 class PictureCache;
@@ -42,12 +44,9 @@ struct PictureShow
     }
 };
 
-// The extension after the last "." of the file name, as written; empty when there is none.
-QString pictureExtension(const QString &path);
-QByteArray pictureExtension(const QByteArray &nativePath);
-
-// Loads a picture, the kind chosen by the file's extension regardless of case: "bmp" as a bitmap
-// (never sniffed from the content), "ico" as an icon, "emf"/"wmf" as metafiles (metafile.h).
+// Loads a picture, the kind chosen by the file's extension regardless of case (pictureKind(),
+// core/bitmaplayout.h): "bmp" as a bitmap (never sniffed from the content), "ico" as an icon,
+// "emf"/"wmf" as metafiles (metafile.h).
 // Throws PlatformError with the messages the user sees:
 //   "Unknown picture file extension (.%s)", "Cannot open file "%s". %s",
 //   "Bitmap image is not valid", "Icon image is not valid", "Metafile image is not valid".

@@ -19,7 +19,8 @@ cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log" >&2; fail "cmake --install failed"; }
 APP="$PREFIX/bin"
 SHARE="$PREFIX/share/quadrivo"
-for f in bin/quadrivo share/quadrivo/System/0.bmp share/quadrivo/System/ABOUTFRM.BMP \
+for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full \
+         share/quadrivo/System/0.bmp share/quadrivo/System/ABOUTFRM.BMP \
          share/quadrivo/Tiles/Demo/Demo.Q8S share/quadrivo/Collide/Demo/Demo.Q8C \
          share/applications/org.quadrivo.Quadrivo.desktop share/metainfo/org.quadrivo.Quadrivo.metainfo.xml \
          share/mime/packages/org.quadrivo.Quadrivo.xml share/icons/hicolor/256x256/apps/quadrivo.png \
@@ -27,6 +28,7 @@ for f in bin/quadrivo share/quadrivo/System/0.bmp share/quadrivo/System/ABOUTFRM
     [ -e "$PREFIX/$f" ] || fail "the install has no $f"
 done
 [ ! -e "$APP/System" ] || fail "the install put System beside the executable"
+[ ! -e "$APP/q8k-full" ] || fail "the install put q8k-full on PATH, beside q8k"
 chmod -R a-w "$PREFIX"
 touch "$WORK/installed.stamp"
 
@@ -46,6 +48,21 @@ export XDG_CONFIG_HOME="$HOME/config" XDG_CACHE_HOME="$HOME/cache" XDG_STATE_HOM
 export XDG_RUNTIME_DIR="$HOME/runtime"
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 USER_FOLDER="$XDG_DATA_HOME/quadrivo"
+
+step "q8k: bitmaps itself, a thumbnail through the full build in libexec"
+# q8k itself starts without Qt's GUI library and the metafile libraries; it finds its full build
+# in libexec for what needs them (a thumbnail), and exports the demo's bitmaps itself.
+if ldd "$APP/q8k" | grep -E 'libQt6Gui|libQt6Svg|libwmf|libemf2svg'; then
+    fail "the installed q8k links GUI or metafile libraries"
+fi
+(
+    cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY sh -c '
+        "$1/q8k" new "$2/Tiles/Demo" -o demo.Q8K >/dev/null &&
+        "$1/q8k" export demo.Q8K >/dev/null &&
+        "$1/q8k" thumbnail demo.Q8K demo.png --size 64 >/dev/null' sh "$APP" "$SHARE"
+) || fail "the installed q8k does not export or make a thumbnail"
+[ "$(head -c 2 "$WORK/demo.bmp")" = BM ] || fail "the installed q8k export is not a BMP"
+[ "$(head -c 4 "$WORK/demo.png" | tail -c 3)" = PNG ] || fail "the installed q8k thumbnail is not a PNG"
 
 step "start: the frame, no box"
 start_program

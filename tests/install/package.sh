@@ -17,7 +17,8 @@ for p in libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -q "\b$p\b" <<<"$depends" || fail "the package does not depend on $p: $depends"
 done
 dpkg-deb -c "${deb[0]}" >"$OUT/contents"
-for f in ./usr/bin/quadrivo ./usr/share/quadrivo/System/0.bmp ./usr/share/quadrivo/Tiles/Demo/Demo.Q8S \
+for f in ./usr/bin/quadrivo ./usr/bin/q8k ./usr/libexec/quadrivo/q8k-full \
+         ./usr/share/quadrivo/System/0.bmp ./usr/share/quadrivo/Tiles/Demo/Demo.Q8S \
          ./usr/share/applications/org.quadrivo.Quadrivo.desktop ./usr/share/doc/quadrivo/copyright; do
     grep -q " $f$" "$OUT/contents" || fail "the package has no $f"
 done
@@ -32,8 +33,12 @@ mkdir "$OUT/unpacked"
 tar -xzf "${tgz[0]}" -C "$OUT/unpacked" || fail "the archive does not unpack"
 top=("$OUT"/unpacked/*)
 [ "${#top[@]}" -eq 1 ] && [ -d "${top[0]}" ] || fail "the archive does not hold one folder"
-for f in quadrivo System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C; do
+for f in quadrivo q8k q8k-full System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C; do
     [ -e "${top[0]}/$f" ] || fail "the portable folder has no $f"
 done
 "${top[0]}/quadrivo" --version >/dev/null || fail "the unpacked program does not run"
+# q8k of the portable folder finds its full build beside it: a thumbnail goes through it.
+"${top[0]}/q8k" new "${top[0]}/Tiles/Demo" -o "$OUT/p.Q8K" >/dev/null &&
+    "${top[0]}/q8k" thumbnail "$OUT/p.Q8K" "$OUT/p.png" >/dev/null ||
+    fail "the unpacked q8k does not make a thumbnail"
 echo "PASS"

@@ -1,11 +1,14 @@
 // q8k, the command-line companion: it writes what the editor writes (driven here through its
 // real commands), checks layouts, and fails with the documented statuses without writing
-// anything. Every run of the tool is without a display.
+// anything. Every run of the tool is without a display. q8k does bitmaps itself and hands icons,
+// metafiles, PNG and thumbnails to its full build, q8k-full: the tests run it from the app
+// folder, where both are, and copies of it alone or with a stand-in for the full build.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +24,7 @@
 #include "platform/layoutpictures.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
+#include "support/metafilefixtures.h"
 #include "support/programfixture.h"
 #include "windows/layout/layoutsession.h"
 
@@ -37,9 +41,10 @@ struct Run
     QString err;
 };
 
-// The tool with no display at all and a home of its own, in `folder`; with a file size limit
+// `program` with no display at all and a home of its own, in `folder`; with a file size limit
 // of `fileSizeLimit` bytes when it is not negative.
-Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -1)
+Run runProgram(const QString &program, const QStringList &args, const QString &folder,
+               qint64 fileSizeLimit = -1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -55,7 +60,7 @@ Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -
             const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
-    process.start(testsupport::builtAppFolder() + QStringLiteral("/q8k"), args);
+    process.start(program, args);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -63,6 +68,33 @@ Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The tool as the build lays it out, the full build beside it.
+Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -1)
+{
+    return runProgram(testsupport::builtAppFolder() + QStringLiteral("/q8k"), args, folder,
+                      fileSizeLimit);
+}
+
+// A copy of q8k in `bin` (made), with no full build beside it or in ../libexec/quadrivo: only
+// what q8k does itself can succeed there.
+QString q8kAlone(const QString &bin)
+{
+    QDir().mkpath(bin);
+    const QString program = bin + QStringLiteral("/q8k");
+    if (!QFile::copy(testsupport::builtAppFolder() + QStringLiteral("/q8k"), program))
+        return QString();
+    return program;
+}
+
+// What q8k says when the full build is needed but missing; `bin` holds q8k.
+QString missingFullBuild(const QString &bin)
+{
+    const QString real = QFileInfo(bin).canonicalFilePath();
+    return QStringLiteral("q8k: q8k-full, which reads icons and metafiles and writes PNG, is not "
+                          "installed: neither \"%1/q8k-full\" nor \"%2\" exists\n")
+        .arg(real, QDir::cleanPath(real + QStringLiteral("/../libexec/quadrivo/q8k-full")));
 }
 
 // Every file and folder under `folder`, relative to it.
@@ -130,6 +162,11 @@ private slots:
     void exportGoesOnAfterAFailure();
     void thumbnailFitsTheSize_data();
     void thumbnailFitsTheSize();
+    void iconsAndMetafilesGoThroughTheFullBuild();
+    void withoutTheFullBuild_data();
+    void withoutTheFullBuild();
+    void fullBuildGetsTheSameArguments_data();
+    void fullBuildGetsTheSameArguments();
 
     void checkFindings_data();
     void checkFindings();
@@ -196,7 +233,10 @@ void TestQ8k::exportMatchesTheEditor()
     const QByteArray editors = bytesOf(docs + QStringLiteral("castelo1.bmp"));
     QCOMPARE(editors.size(), 589878);
 
-    const Run run = q8k({QStringLiteral("export"), layout}, s.folder(QStringLiteral("run")));
+    // q8k without its full build: the bitmaps are composed and encoded by the core alone.
+    const QString alone = q8kAlone(s.folder(QStringLiteral("alone/bin")));
+    QVERIFY(!alone.isEmpty());
+    const Run run = runProgram(alone, {QStringLiteral("export"), layout}, s.folder(QStringLiteral("run")));
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, docs + QStringLiteral("castelo.bmp\n"));
@@ -396,6 +436,191 @@ void TestQ8k::thumbnailFitsTheSize()
     QVERIFY2(qAbs(middle.red() - tile.red()) <= 2 && qAbs(middle.green() - tile.green()) <= 2
                  && qAbs(middle.blue() - tile.blue()) <= 2,
              qPrintable(middle.name() + QStringLiteral(" instead of ") + tile.name()));
+}
+
+// A layout with an icon (with transparent pixels) and metafiles among its bitmaps: q8k hands it
+// to the full build, whose export is the editor's, and without the full build it says so and
+// writes nothing.
+void TestQ8k::iconsAndMetafilesGoThroughTheFullBuild()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    const QString tiles = s.folder(QString::fromUtf8("peças"));
+    QList<QByteArray> lines = layoutOf(tiles, tilesOneToTwelve());
+    for (int k = 1; k <= kCellCount; ++k)
+        QVERIFY(writeBytes(tiles + QString::number(k) + QStringLiteral(".bmp"),
+                           testsupport::bmpSolid(128, 128, tileColour(k, 3))));
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(QColor(0, 0, 255, 128));
+    for (int i = 0; i < 48; ++i)
+        icon.setPixel(i, i, qRgba(0, 0, 0, 0));
+    QImageWriter writer(tiles + QStringLiteral("3.ICO"), "ico");
+    QVERIFY2(writer.write(icon), qPrintable(writer.errorString()));
+    lines[2] = LayoutText::pathBytes(tiles + QStringLiteral("3.ICO"));
+    QVERIFY(writeBytes(tiles + QStringLiteral("6.emf"),
+                       testsupport::emfDrawing({QSize(160, 90), QRect(20, 10, 100, 60), Qt::red, QPoint()})));
+    lines[5] = LayoutText::pathBytes(tiles + QStringLiteral("6.emf"));
+    QVERIFY(writeBytes(tiles + QStringLiteral("11.wmf"),
+                       testsupport::wmfDrawing({QSize(64, 64), QRect(8, 8, 40, 40), Qt::darkGreen, QPoint()})));
+    lines[10] = LayoutText::pathBytes(tiles + QStringLiteral("11.wmf"));
+    const QString docs = s.folder(QStringLiteral("docs"));
+    const QString layout = docs + QStringLiteral("misto.Q8K");
+    QVERIFY(writeLines(layout, lines));
+
+    TMDIChild *window = s.abrir(layout);
+    QVERIFY(ticked(window));
+    window->ExportarBitmap1Click();
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    const QByteArray editors = bytesOf(docs + QStringLiteral("misto1.bmp"));
+    QCOMPARE(editors.size(), 589878);
+
+    const QString runIn = s.folder(QStringLiteral("run"));
+    Run run = q8k({QStringLiteral("export"), layout}, runIn);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, docs + QStringLiteral("misto.bmp\n"));
+    QCOMPARE(bytesOf(docs + QStringLiteral("misto.bmp")), editors);
+    // Every picture loads; only the names are not the cells' tile numbers.
+    run = q8k({QStringLiteral("check"), layout}, runIn);
+    QCOMPARE(run.err, QString());
+    const QString names = QStringLiteral("%1:%2: address of cell %2 names \"%3\", but its number line (line %4) gives \"%2.bmp\"\n");
+    QCOMPARE(run.out, names.arg(layout).arg(3).arg(QStringLiteral("3.ICO")).arg(15)
+                          + names.arg(layout).arg(6).arg(QStringLiteral("6.emf")).arg(18)
+                          + names.arg(layout).arg(11).arg(QStringLiteral("11.wmf")).arg(23));
+    QCOMPARE(run.status, 1);
+
+    const QString bin = s.folder(QStringLiteral("alone/bin"));
+    const QString alone = q8kAlone(bin);
+    QVERIFY(!alone.isEmpty());
+    const QStringList before = listing(s.programFolder());
+    for (const QString &command : {QStringLiteral("export"), QStringLiteral("check")}) {
+        run = runProgram(alone, {command, layout}, runIn);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, missingFullBuild(bin));
+    }
+    QCOMPARE(listing(s.programFolder()), before);
+}
+
+void TestQ8k::withoutTheFullBuild_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");       // with the full build missing: nothing
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<bool>("needsFullBuild");
+
+    const QString o = QStringLiteral("-o");
+    auto done = [](const char *name, const QStringList &args, int status, const QString &out,
+                   const QStringList &written = {}) {
+        QTest::newRow(name) << args << status << out << written << false;
+    };
+    auto handedOver = [](const char *name, const QStringList &args) {
+        QTest::newRow(name) << args << 1 << QString() << QStringList() << true;
+    };
+    done("--version", {QStringLiteral("--version")}, 0, QStringLiteral("q8k 1.1\n"));
+    done("export of bitmaps", {QStringLiteral("export"), QStringLiteral("a.Q8K")}, 0,
+         QStringLiteral("a.bmp\n"), {QStringLiteral("a.bmp")});
+    done("export of bitmaps, any name but .png", {QStringLiteral("export"), QStringLiteral("a.Q8K"), o, QStringLiteral("a.png.bmp")}, 0,
+         QStringLiteral("a.png.bmp\n"), {QStringLiteral("a.png.bmp")});
+    done("check of bitmaps with a missing one", {QStringLiteral("check"), QStringLiteral("gap.Q8K")}, 1,
+         QStringLiteral("gap.Q8K:7: Cannot open file \"@tiles/99.bmp\". No such file or directory\n"));
+    done("check of a picture of no known kind", {QStringLiteral("check"), QStringLiteral("png.Q8K")}, 1,
+         QStringLiteral("png.Q8K:2: address of cell 2 names \"2.png\", but its number line (line 14) gives \"2.bmp\"\n"
+                        "png.Q8K:2: Unknown picture file extension (.png)\n"));
+    done("collide of a layout with an icon", {QStringLiteral("collide"), QStringLiteral("ico.Q8K"), QStringLiteral("tiles"), o, QStringLiteral("c.Q8K")}, 0,
+         QStringLiteral("c.Q8K\n"), {QStringLiteral("c.Q8K")});
+    done("new", {QStringLiteral("new"), QStringLiteral("tiles"), o, QStringLiteral("n.Q8K")}, 0,
+         QStringLiteral("n.Q8K\n"), {QStringLiteral("n.Q8K")});
+    handedOver("export of a layout with an icon", {QStringLiteral("export"), QStringLiteral("a.Q8K"), QStringLiteral("ico.Q8K")});
+    handedOver("check of a layout with a metafile", {QStringLiteral("check"), QStringLiteral("a.Q8K"), QStringLiteral("wmf.Q8K")});
+    handedOver("export to PNG", {QStringLiteral("export"), QStringLiteral("a.Q8K"), o, QStringLiteral("a.PNG")});
+    handedOver("thumbnail", {QStringLiteral("thumbnail"), QStringLiteral("a.Q8K"), QStringLiteral("t.png")});
+    handedOver("thumbnail --help", {QStringLiteral("thumbnail"), QStringLiteral("--help")});
+}
+
+void TestQ8k::withoutTheFullBuild()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QStringList, written);
+    QFETCH(bool, needsFullBuild);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
+    QList<int> gap = tilesOneToTwelve();
+    gap[6] = 99;
+    QVERIFY(writeLines(root + QStringLiteral("gap.Q8K"), layoutOf(tiles, gap)));
+    auto withLine = [&](const QString &name, int k, const QString &picture) {
+        QList<QByteArray> lines = layoutOf(tiles, tilesOneToTwelve());
+        lines[k - 1] = LayoutText::pathBytes(tiles + picture);
+        return writeLines(root + name, lines);
+    };
+    QVERIFY(withLine(QStringLiteral("png.Q8K"), 2, QStringLiteral("2.png")));
+    QVERIFY(withLine(QStringLiteral("ico.Q8K"), 12, QStringLiteral("12.Ico")));
+    QVERIFY(withLine(QStringLiteral("wmf.Q8K"), 1, QStringLiteral("1.wmf")));
+    const QString bin = root + QString::fromUtf8("só o q8k/bin");
+    const QString alone = q8kAlone(bin);
+    QVERIFY(!alone.isEmpty());
+    const QStringList before = listing(root);
+
+    const Run run = runProgram(alone, args, root);
+    QCOMPARE(run.err, needsFullBuild ? missingFullBuild(bin) : QString());
+    QCOMPARE(run.out, QString(out).replace(QLatin1Char('@'), root));
+    QCOMPARE(run.status, status);
+    QStringList after = before + written;
+    after.sort();
+    QCOMPARE(listing(root), after);
+    // What it wrote is what the full build writes.
+    const QString full = testsupport::builtAppFolder() + QStringLiteral("/q8k-full");
+    for (const QString &name : written) {
+        QVERIFY(QFile::rename(root + name, root + QStringLiteral("light-") + name));
+        QCOMPARE(runProgram(full, args, root).status, status);
+        QCOMPARE(bytesOf(root + name), bytesOf(root + QStringLiteral("light-") + name));
+    }
+}
+
+// The hand-over, seen from a stand-in for the full build that records what it was given: it
+// is found beside q8k or in ../libexec/quadrivo (an install), gets the command line unchanged,
+// and its output and status are q8k's.
+void TestQ8k::fullBuildGetsTheSameArguments_data()
+{
+    QTest::addColumn<QString>("fullBuild");   // relative to q8k's folder
+    QTest::newRow("beside q8k") << QStringLiteral("q8k-full");
+    QTest::newRow("in an install's libexec") << QStringLiteral("../libexec/quadrivo/q8k-full");
+}
+
+void TestQ8k::fullBuildGetsTheSameArguments()
+{
+    QFETCH(QString, fullBuild);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString bin = root + QString::fromUtf8("prefixo ç/bin");
+    const QString alone = q8kAlone(bin);
+    QVERIFY(!alone.isEmpty());
+    const QString standIn = QDir::cleanPath(bin + QLatin1Char('/') + fullBuild);
+    QVERIFY(QDir().mkpath(QFileInfo(standIn).path()));
+    QVERIFY(writeBytes(standIn, "#!/bin/sh\n"
+                                "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/given\"\n"
+                                "echo from the stand-in\n"
+                                "exit 7\n"));
+    QVERIFY(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // A PNG output is the full build's: the layout need not exist for the hand-over.
+    const QStringList args{QStringLiteral("export"), QString::fromUtf8("dois nomes ç.Q8K"),
+                           QString::fromUtf8("--output=saída x.png")};
+    const Run run = runProgram(alone, args, root);
+    QCOMPARE(run.status, 7);
+    QCOMPARE(run.out, QStringLiteral("from the stand-in\n"));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(QString::fromUtf8(bytesOf(QFileInfo(standIn).path() + QStringLiteral("/given"))),
+             args.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 void TestQ8k::checkFindings_data()

@@ -1,6 +1,13 @@
 // q8k: the layout commands of the editor from the command line, for builds that turn layout files
-// into bitmaps and collision layouts without opening a window. It needs no display: the rules
-// come from the core, the pictures and bitmaps from the picture code, both shared with the editor.
+// into bitmaps and collision layouts without opening a window. It needs no display: the rules,
+// bitmaps and composing come from the core, icons and metafiles from the picture code, all shared
+// with the editor.
+//
+// This file is built twice. q8k (the light build) links the core only, so it starts without Qt's
+// GUI library: it does everything itself when the pictures are bitmaps. For a layout that names
+// an icon or a metafile, a PNG output and thumbnails it hands the unchanged command line to the
+// full build (q8k-full, built with QUADRIVO_Q8K_FULL and linking the picture code) before it
+// reads a picture, writes or prints anything. Both give the same files, messages and statuses.
 //
 //   q8k export LAYOUT.Q8K... [-o OUT]
 //   q8k collide LAYOUT.Q8K COLLISION_FOLDER [-o OUT.Q8K]
@@ -11,12 +18,11 @@
 // Status: 0 done, 1 a layout or file failed (the others are still done), 2 a usage error (nothing
 // is read or written). "-" is refused as a file name: standard input and output are not used.
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QSet>
 #include <QStringList>
 #include <QTextStream>
@@ -25,16 +31,27 @@
 #include <csignal>
 #include <functional>
 #include <utility>
+#include <vector>
 
+#include <unistd.h>
+
+#include "core/bitmaplayout.h"
 #include "core/collision.h"
 #include "core/exportname.h"
 #include "core/layoutcheck.h"
 #include "core/layouttext.h"
 #include "core/messages.h"
+#include "core/pixels.h"
 #include "core/savefile.h"
+
+#ifdef QUADRIVO_Q8K_FULL
+#include <QBuffer>
+#include <QImage>
+
 #include "platform/bitmapfile.h"
 #include "platform/error.h"
 #include "platform/layoutpictures.h"
+#endif
 
 using namespace quadrivo;
 
@@ -44,10 +61,13 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+#ifdef QUADRIVO_Q8K_FULL   // thumbnails are the full build's
 // A layout file is 24 short lines; anything this large is not one and is not read.
 constexpr int kLargestThumbnail = 4096;
+#endif
 
 const QString kProgram = QStringLiteral("q8k");
+const QString kFullBuild = QStringLiteral("q8k-full");
 
 QTextStream &out()
 {
@@ -73,6 +93,58 @@ struct UsageError
     QString message;
     QString command;   // the command it belongs to, when there is one
 };
+
+// A layout or file that failed: reported on one line, status 1; the command goes on with the
+// next layout where it has one.
+struct Failure
+{
+    QString message;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw Failure{message};
+}
+
+// Turns the core's bool-and-message results into a Failure.
+void need(bool ok, const QString &error)
+{
+    if (!ok)
+        fail(error);
+}
+
+// Thrown by the light build when the command needs the full build; main() then runs it.
+struct HandOver
+{
+};
+
+void handOverWhen(bool needed)
+{
+#ifdef QUADRIVO_Q8K_FULL
+    Q_UNUSED(needed);
+#else
+    if (needed)
+        throw HandOver{};
+#endif
+}
+
+// True when one of the layouts names an icon or a metafile, which only the full build reads
+// (always false there). A layout that cannot be read is left to the command, which reports it
+// the same in both builds.
+bool layoutsNeedPictureCode(const QStringList &layouts)
+{
+#ifdef QUADRIVO_Q8K_FULL
+    Q_UNUSED(layouts);
+#else
+    for (const QString &layout : layouts) {
+        LayoutText text;
+        QString error;
+        if (text.load(layout, &error) && namesIconsOrMetafiles(text))
+            return true;
+    }
+#endif
+    return false;
+}
 
 // A failure with the layout file and line it belongs to, reported as FILE:LINE: message.
 QString at(const QString &file, int line, const QString &message)
@@ -102,7 +174,7 @@ LayoutText readLayout(const QString &path)
 {
     LayoutText text;
     QString error;
-    check(text.load(path, &error), error);
+    need(text.load(path, &error), error);
     return text;
 }
 
@@ -117,15 +189,15 @@ QString pictureFolder(const QString &argument)
     else if (info.exists())
         folder = info.absolutePath();
     else
-        raise(QStringLiteral("Cannot open folder \"%1\". %2")
-                  .arg(argument, qt_error_string(ENOENT)));
+        fail(QStringLiteral("Cannot open folder \"%1\". %2")
+                 .arg(argument, qt_error_string(ENOENT)));
     folder = QDir::cleanPath(folder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     // The folder goes into every address line written; a line break in it would split those
     // lines, so such a folder is refused as the editor's Carregar refuses it.
     if (holdsLineBreak(folder))
-        raise(lineBreakInFolderMessage(folder));
+        fail(lineBreakInFolderMessage(folder));
     return folder;
 }
 
@@ -140,8 +212,11 @@ QString baseBeside(const QString &layout)
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QString error;
-    check(writeFileAtomically(path, bytes, &error), error);
+    need(writeFileAtomically(path, bytes, &error), error);
 }
+
+#ifdef QUADRIVO_Q8K_FULL
+using Canvas = QImage;
 
 QByteArray encodePng(const QImage &image)
 {
@@ -149,9 +224,22 @@ QByteArray encodePng(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        raise(QStringLiteral("PNG image could not be encoded"));
+        fail(QStringLiteral("PNG image could not be encoded"));
     return bytes;
 }
+
+QByteArray bmpOf(const QImage &canvas)
+{
+    return encodeBmp(canvas);
+}
+#else
+using Canvas = Pixels;
+
+QByteArray bmpOf(const Pixels &canvas)
+{
+    return encodeBmp24(canvas.view());
+}
+#endif
 
 bool isPngName(const QString &path)
 {
@@ -159,17 +247,34 @@ bool isPngName(const QString &path)
 }
 
 // Composes a layout; a picture that cannot be loaded is reported at its address line.
-QImage composeLayoutFile(const QString &layout)
+Canvas composeLayoutFile(const QString &layout)
 {
     const LayoutText text = readLayout(layout);
     int failedCell = 0;
+#ifdef QUADRIVO_Q8K_FULL
     try {
         return composeLayout(text, &failedCell);
     } catch (const PlatformError &e) {
         if (failedCell == 0)
-            throw;
-        raise(at(layout, cellInfo(failedCell).addressLine, e.message()));
+            fail(e.message());
+        fail(at(layout, cellInfo(failedCell).addressLine, e.message()));
     }
+#else
+    Pixels canvas;
+    QString error;
+    if (!composeBitmapLayout(text, &canvas, &failedCell, &error))
+        fail(at(layout, cellInfo(failedCell).addressLine, error));
+    return canvas;
+#endif
+}
+
+QList<LayoutFinding> checkLayoutFile(const LayoutText &text)
+{
+#ifdef QUADRIVO_Q8K_FULL
+    return checkLayout(text);
+#else
+    return checkBitmapLayout(text);
+#endif
 }
 
 // One command: its name, what it does, how its arguments read, and how it runs.
@@ -179,6 +284,7 @@ struct Command
     QString summary;
     std::function<void(QCommandLineParser &)> declare;
     std::function<int(const QCommandLineParser &)> run;
+    bool fullBuildOnly = false;   // the light build hands it over whatever its arguments
 };
 
 const QCommandLineOption kOutput({QStringLiteral("o"), QStringLiteral("output")},
@@ -197,6 +303,8 @@ int runExport(const QCommandLineParser &parser)
                                      : QString();
     // Several layouts, or an existing folder: -o is the folder that the bitmaps go into.
     const bool intoFolder = hasOutput && (layouts.size() > 1 || QFileInfo(output).isDir());
+    const bool png = hasOutput && !intoFolder && isPngName(output);
+    handOverWhen(png || layoutsNeedPictureCode(layouts));
 
     int status = kDone;
     QSet<QString> written;
@@ -212,15 +320,19 @@ int runExport(const QCommandLineParser &parser)
                 target = output;
             const QString key = QFileInfo(target).absoluteFilePath();
             if (written.contains(key))
-                raise(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
+                fail(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
                                      "command was written to").arg(layout, target));
 
-            const QImage image = composeLayoutFile(layout);
-            writeFile(target, !intoFolder && isPngName(target) ? encodePng(image) : encodeBmp(image));
+            const Canvas canvas = composeLayoutFile(layout);
+#ifdef QUADRIVO_Q8K_FULL
+            writeFile(target, png ? encodePng(canvas) : bmpOf(canvas));
+#else
+            writeFile(target, bmpOf(canvas));
+#endif
             written.insert(key);
             out() << target << Qt::endl;
-        } catch (const PlatformError &e) {
-            report(e.message());
+        } catch (const Failure &e) {
+            report(e.message);
             status = kFailed;
         }
     }
@@ -243,10 +355,10 @@ int runCollide(const QCommandLineParser &parser)
         LayoutText derived;
         appendCollisionText(derived, text, folder);
         QString error;
-        check(derived.save(target, &error), error);
+        need(derived.save(target, &error), error);
         out() << target << Qt::endl;
-    } catch (const PlatformError &e) {
-        report(e.message());
+    } catch (const Failure &e) {
+        report(e.message);
         return kFailed;
     }
     return kDone;
@@ -266,10 +378,10 @@ int runNew(const QCommandLineParser &parser)
         LayoutText text = LayoutText::placeholder();
         text.makeFresh(pictureFolder(folderArgument));
         QString error;
-        check(text.save(target, &error), error);
+        need(text.save(target, &error), error);
         out() << target << Qt::endl;
-    } catch (const PlatformError &e) {
-        report(e.message());
+    } catch (const Failure &e) {
+        report(e.message);
         return kFailed;
     }
     return kDone;
@@ -283,18 +395,19 @@ int runCheck(const QCommandLineParser &parser)
     QStringList layouts;
     for (const QString &a : args)
         layouts.append(fileArgument(a, QStringLiteral("a layout")));
+    handOverWhen(layoutsNeedPictureCode(layouts));
 
     int status = kDone;
     for (const QString &layout : layouts) {
         try {
             const LayoutText text = readLayout(layout);
-            for (const LayoutFinding &finding : checkLayout(text)) {
+            for (const LayoutFinding &finding : checkLayoutFile(text)) {
                 out() << at(layout, finding.line, finding.message) << Qt::endl;
                 if (!finding.note)
                     status = kFailed;
             }
-        } catch (const PlatformError &e) {
-            report(e.message());
+        } catch (const Failure &e) {
+            report(e.message);
             status = kFailed;
         }
     }
@@ -305,6 +418,7 @@ const QCommandLineOption kSize(QStringLiteral("size"),
                                QStringLiteral("Fit the picture into <N> by <N> pixels (default 256)."),
                                QStringLiteral("N"), QStringLiteral("256"));
 
+#ifdef QUADRIVO_Q8K_FULL
 int runThumbnail(const QCommandLineParser &parser)
 {
     const QStringList args = parser.positionalArguments();
@@ -322,12 +436,19 @@ int runThumbnail(const QCommandLineParser &parser)
                                                               Qt::SmoothTransformation);
         writeFile(target, encodePng(image));
         out() << target << Qt::endl;
-    } catch (const PlatformError &e) {
-        report(e.message());
+    } catch (const Failure &e) {
+        report(e.message);
         return kFailed;
     }
     return kDone;
 }
+#else
+// Never called: the light build hands thumbnail over before it runs the command.
+int runThumbnail(const QCommandLineParser &)
+{
+    return kFailed;
+}
+#endif
 
 QList<Command> commands()
 {
@@ -382,7 +503,7 @@ QList<Command> commands()
                                      QStringLiteral("The PNG file to write, whatever its name."));
              p.addOption(kSize);
          },
-         runThumbnail},
+         runThumbnail, true},
     };
 }
 
@@ -453,11 +574,42 @@ int run(const QStringList &arguments)
     if (rest.isEmpty())
         throw UsageError{QStringLiteral("no command given")};
     const QString name = rest.takeFirst();
-    for (const Command &c : all)
-        if (c.name == name)
+    for (const Command &c : all) {
+        if (c.name == name) {
+            handOverWhen(c.fullBuildOnly);
             return runCommand(c, rest);
+        }
+    }
     throw UsageError{QStringLiteral("unknown command \"%1\"").arg(name)};
 }
+
+#ifndef QUADRIVO_Q8K_FULL
+// Replaces this process with the full build, given the same arguments. It lies beside this
+// program in the build's app folder and in the portable folder, and in the libexec folder of an
+// install (QUADRIVO_Q8K_FULL_FROM_BIN, relative to the bin folder). It is found from this
+// program's own file (/proc/self/exe), never through PATH or the environment. Returns only when
+// it cannot be run.
+int runFullBuild(char **argv)
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    const QStringList places{
+        here + QLatin1Char('/') + kFullBuild,
+        QDir::cleanPath(here + QLatin1Char('/') + QStringLiteral(QUADRIVO_Q8K_FULL_FROM_BIN)
+                        + QLatin1Char('/') + kFullBuild)};
+    for (const QString &path : places) {
+        ::execv(QFile::encodeName(path).constData(), argv);
+        if (errno != ENOENT && errno != ENOTDIR) {
+            report(QStringLiteral("cannot run %1 (\"%2\"): %3")
+                       .arg(kFullBuild, path, qt_error_string(errno)));
+            return kFailed;
+        }
+    }
+    report(QStringLiteral("%1, which reads icons and metafiles and writes PNG, is not installed: "
+                          "neither \"%2\" nor \"%3\" exists")
+               .arg(kFullBuild, places.at(0), places.at(1)));
+    return kFailed;
+}
+#endif
 
 } // namespace
 
@@ -466,6 +618,9 @@ int main(int argc, char *argv[])
     // Past a file size limit a write fails with EFBIG, reported like any failed write, instead
     // of the signal ending the process with a half-made temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The arguments as given, for the full build, before Qt sees them.
+    std::vector<char *> given(argv, argv + argc);
+    given.push_back(nullptr);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
@@ -475,5 +630,11 @@ int main(int argc, char *argv[])
         const QString name = e.command.isEmpty() ? kProgram : kProgram + QLatin1Char(' ') + e.command;
         err() << name << ": " << e.message << " (see " << name << " --help)" << Qt::endl;
         return kUsage;
+    } catch (const HandOver &) {
+#ifdef QUADRIVO_Q8K_FULL
+        return kFailed;   // never thrown here
+#else
+        return runFullBuild(given.data());
+#endif
     }
 }

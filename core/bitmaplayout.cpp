@@ -1,0 +1,149 @@
+#include "core/bitmaplayout.h"
+
+#include <QFile>
+
+#include <deque>
+#include <vector>
+
+#include "core/filereader.h"
+#include "core/layouttext.h"
+#include "core/messages.h"
+
+namespace quadrivo {
+
+QString pictureExtension(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || dot < slash)
+        return QString();
+    return path.mid(dot + 1);
+}
+
+QByteArray pictureExtension(const QByteArray &nativePath)
+{
+    const qsizetype slash = nativePath.lastIndexOf('/');
+    const qsizetype dot = nativePath.lastIndexOf('.');
+    if (dot < 0 || dot < slash)
+        return QByteArray();
+    return nativePath.mid(dot + 1);
+}
+
+PictureKind pictureKind(const QByteArray &nativePath)
+{
+    const QString lower = QFile::decodeName(pictureExtension(nativePath)).toLower();
+    if (lower == QLatin1String("bmp"))
+        return PictureKind::Bitmap;
+    if (lower == QLatin1String("ico"))
+        return PictureKind::Icon;
+    if (lower == QLatin1String("emf") || lower == QLatin1String("wmf"))
+        return PictureKind::Metafile;
+    return PictureKind::Unknown;
+}
+
+bool namesIconsOrMetafiles(const LayoutText &text)
+{
+    for (int k = 1; k <= kCellCount && cellInfo(k).addressLine <= text.lineCount(); ++k) {
+        const PictureKind kind = pictureKind(text.address(k));
+        if (kind == PictureKind::Icon || kind == PictureKind::Metafile)
+            return true;
+    }
+    return false;
+}
+
+qint64 FileBitmapBytes::size() const
+{
+    return mFile.size();
+}
+
+bool FileBitmapBytes::read(qint64 offset, char *into, qint64 length) const
+{
+    return mFile.readAt(offset, into, length);
+}
+
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Loads the cells' bitmaps, keeping what can show on the canvas. Twelve cells often name one
+// file: each load still opens and fstat()s the file, and a file that is exactly the one loaded
+// before is not decoded again (the rule of the picture cache, picturecache.h).
+class CellBitmaps
+{
+public:
+    // The cell's picture, null for an empty file; nullptr with *error set on failure.
+    const Pixels *load(const QByteArray &nativePath, QString *error)
+    {
+        if (pictureKind(nativePath) != PictureKind::Bitmap) {
+            *error = unknownPictureExtensionMessage(
+                QFile::decodeName(pictureExtension(nativePath)));
+            return nullptr;
+        }
+        OpenFile file;
+        if (!file.open(nativePath, error))
+            return nullptr;
+        for (const Loaded &l : mLoaded)
+            if (l.path == nativePath && sameFile(l.info, file.info()))
+                return &l.pixels;
+        Loaded loaded{nativePath, file.info(), Pixels()};
+        if (file.size() > 0
+            && !decodeBitmapPixels(FileBitmapBytes(file), QSize(kGridWidth, kGridHeight),
+                                   &loaded.pixels, error))
+            return nullptr;
+        mLoaded.push_back(std::move(loaded));
+        return &mLoaded.back().pixels;
+    }
+
+private:
+    struct Loaded
+    {
+        QByteArray path;
+        struct stat info;
+        Pixels pixels;
+    };
+    std::deque<Loaded> mLoaded;   // a deque: what load() handed out stays where it is
+};
+
+} // namespace
+
+bool composeBitmapLayout(const LayoutText &text, Pixels *canvas, int *failedCell, QString *error)
+{
+    CellBitmaps bitmaps;
+    std::vector<const Pixels *> cells;
+    cells.reserve(kCellCount);
+    for (int k = 1; k <= kCellCount; ++k) {
+        const Pixels *picture = bitmaps.load(text.address(k), error);
+        if (!picture) {
+            if (failedCell)
+                *failedCell = k;
+            return false;
+        }
+        cells.push_back(picture);
+    }
+    *canvas = newWorkCanvasPixels();
+    for (int k = 1; k <= kCellCount; ++k) {
+        const CellInfo cell = cellInfo(k);
+        drawPixels(canvas->view(), cells[size_t(k - 1)]->view(), cell.x, cell.y);
+    }
+    return true;
+}
+
+QList<LayoutFinding> checkBitmapLayout(const LayoutText &text)
+{
+    QList<LayoutFinding> findings = checkLayoutText(text);
+    CellBitmaps bitmaps;
+    for (int k = 1; k <= kCellCount && cellInfo(k).addressLine <= text.lineCount(); ++k) {
+        QString error;
+        if (!bitmaps.load(text.address(k), &error))
+            findings.append({cellInfo(k).addressLine, error});
+    }
+    sortFindings(findings);
+    return findings;
+}
+
+} // namespace quadrivo

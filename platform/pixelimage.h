@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+
+#include "core/pixels.h"
+
+namespace quadrivo {
+
+// The core's pixels (core/pixels.h) and QImage share one memory layout: Format_RGB32 for opaque
+// pixels, Format_ARGB32_Premultiplied for premultiplied ones.
+
+// A QImage that adopts the buffer's block without a copy (and frees it when its last copy goes);
+// a null image for a null buffer.
+QImage imageOf(Pixels pixels);
+
+// The pixels of an image of one of those two formats, as they lie in the image; `image` must
+// outlive the view. The mutable one detaches the image first.
+ConstPixelView pixelsOf(const QImage &image);
+PixelView pixelsOf(QImage &image);
+
+// The image in one of the two formats: as it is when it already is, else converted as QPainter
+// converts a picture before drawing it (premultiplied when it has alpha).
+QImage drawable(const QImage &image);
+
+} // namespace quadrivo
