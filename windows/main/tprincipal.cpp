@@ -306,7 +306,7 @@ void TPrincipal::createMenus()
 
     // An entry linked to an action takes its command, its long hint and its enabled state from
     // the action; the others are the frame's own or never available here.
-    auto link = [this](QAction *item, QAction *linked) {
+    auto link = [](QAction *item, QAction *linked) {
         item->setStatusTip(linked->statusTip());
         item->setEnabled(linked->isEnabled());
         connect(item, &QAction::triggered, linked, &QAction::trigger);
