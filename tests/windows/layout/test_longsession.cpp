@@ -43,7 +43,7 @@ constexpr int kWindowsOpenAtOnce = 10;
 // What the heap may grow between the first and the last round: allocator slack and Qt's
 // bounded caches, far below what one leaked window (its twelve 128 by 128 cells, 768 KB) or a
 // leaked export canvas (768 KB) per round would add up to over nine rounds.
-constexpr qint64 kHeapSlack = 4 * 1024 * 1024;
+[[maybe_unused]] constexpr qint64 kHeapSlack = 4 * 1024 * 1024;   // not read in a sanitizer build
 
 qint64 heapInUse(Session &s)
 {
