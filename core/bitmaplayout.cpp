@@ -63,13 +63,6 @@ bool FileBitmapBytes::read(qint64 offset, char *into, qint64 length) const
 
 namespace {
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
 // Loads the cells' bitmaps, keeping what can show on the canvas. Twelve cells often name one
 // file: each load still opens and fstat()s the file, and a file that is exactly the one loaded
 // before is not decoded again (the rule of the picture cache, picturecache.h).
@@ -87,10 +80,11 @@ public:
         OpenFile file;
         if (!file.open(nativePath, error))
             return nullptr;
+        const QByteArray key = file.versionKey();
         for (const Loaded &l : mLoaded)
-            if (l.path == nativePath && sameFile(l.info, file.info()))
+            if (l.key == key)
                 return &l.pixels;
-        Loaded loaded{nativePath, file.info(), Pixels()};
+        Loaded loaded{key, Pixels()};
         if (file.size() > 0
             && !decodeBitmapPixels(FileBitmapBytes(file), QSize(kGridWidth, kGridHeight),
                                    &loaded.pixels, error))
@@ -102,8 +96,7 @@ public:
 private:
     struct Loaded
     {
-        QByteArray path;
-        struct stat info;
+        QByteArray key;   // OpenFile::versionKey()
         Pixels pixels;
     };
     std::deque<Loaded> mLoaded;   // a deque: what load() handed out stays where it is
@@ -135,15 +128,11 @@ bool composeBitmapLayout(const LayoutText &text, Pixels *canvas, int *failedCell
 
 QList<LayoutFinding> checkBitmapLayout(const LayoutText &text)
 {
-    QList<LayoutFinding> findings = checkLayoutText(text);
     CellBitmaps bitmaps;
-    for (int k = 1; k <= kCellCount && cellInfo(k).addressLine <= text.lineCount(); ++k) {
+    return checkLayoutAndPictures(text, [&](int k) {
         QString error;
-        if (!bitmaps.load(text.address(k), &error))
-            findings.append({cellInfo(k).addressLine, error});
-    }
-    sortFindings(findings);
-    return findings;
+        return bitmaps.load(text.address(k), &error) ? QString() : error;
+    });
 }
 
 } // namespace quadrivo

@@ -2,7 +2,9 @@
 
 #include "core/messages.h"
 
+#include <QDataStream>
 #include <QFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cerrno>
@@ -158,6 +160,21 @@ bool readWholeFile(const QByteArray &nativePath, qint64 limit, QByteArray *data,
 {
     OpenFile file;
     return file.open(nativePath, error) && file.readAll(limit, data, error);
+}
+
+QByteArray OpenFile::versionKey() const
+{
+    QByteArray key;
+    key.reserve(mPath.size() + 64);
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << quint64(mInfo.st_dev) << quint64(mInfo.st_ino) << qint64(mInfo.st_size)
+            << qint64(mInfo.st_mtim.tv_sec) << qint64(mInfo.st_mtim.tv_nsec)
+            << qint64(mInfo.st_ctim.tv_sec) << qint64(mInfo.st_ctim.tv_nsec);
+    }
+    // The path last: the fixed-size fields before it keep two keys from running into each other.
+    key.append(mPath);
+    return key;
 }
 
 } // namespace quadrivo

@@ -54,6 +54,10 @@ public:
     bool readAll(qint64 limit, QByteArray *data, QString *error) const;
 
     const QByteArray &nativePath() const { return mPath; }
+    // The file as it was opened: what fstat() said of its identity and last change (device,
+    // inode, size, modification and status-change times), then its path's bytes. A file changed,
+    // replaced, or removed and made again since has another key.
+    QByteArray versionKey() const;
 
 private:
     void close();

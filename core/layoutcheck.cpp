@@ -94,4 +94,17 @@ void sortFindings(QList<LayoutFinding> &findings)
                      [](const LayoutFinding &a, const LayoutFinding &b) { return a.line < b.line; });
 }
 
+QList<LayoutFinding> checkLayoutAndPictures(const LayoutText &text,
+                                            const std::function<QString(int k)> &pictureError)
+{
+    QList<LayoutFinding> findings = checkLayoutText(text);
+    for (int k = 1; k <= kCellCount && cellInfo(k).addressLine <= text.lineCount(); ++k) {
+        const QString error = pictureError(k);
+        if (!error.isEmpty())
+            findings.append({cellInfo(k).addressLine, error});
+    }
+    sortFindings(findings);
+    return findings;
+}
+
 } // namespace quadrivo

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quadrivo {
 
 class LayoutText;
@@ -35,5 +37,10 @@ QList<LayoutFinding> checkLayoutText(const LayoutText &text);
 
 // Sorts findings by line, keeping the order of findings on the same line.
 void sortFindings(QList<LayoutFinding> &findings);
+
+// checkLayoutText() and, for every cell k whose address line the text has, what
+// `pictureError(k)` says of its picture (empty when it loads), at that line; in line order.
+QList<LayoutFinding> checkLayoutAndPictures(const LayoutText &text,
+                                            const std::function<QString(int k)> &pictureError);
 
 } // namespace quadrivo

@@ -34,17 +34,15 @@ QImage composeLayout(const LayoutText &text, int *failedCell)
 
 QList<LayoutFinding> checkLayout(const LayoutText &text)
 {
-    QList<LayoutFinding> findings = checkLayoutText(text);
     PictureCache pictures;
-    for (int k = 1; k <= kCellCount && cellInfo(k).addressLine <= text.lineCount(); ++k) {
+    return checkLayoutAndPictures(text, [&](int k) {
         try {
             loadCellPicture(text, k, &pictures);
+            return QString();
         } catch (const PlatformError &e) {
-            findings.append({cellInfo(k).addressLine, e.message()});
+            return e.message();
         }
-    }
-    sortFindings(findings);
-    return findings;
+    });
 }
 
 } // namespace quadrivo

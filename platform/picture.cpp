@@ -78,7 +78,7 @@ Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, Pictu
 
     QByteArray key;
     if (cache) {
-        key = PictureCache::keyOf(nativePath, file.info(), show);
+        key = PictureCache::keyOf(file, show);
         Picture shared;
         if (cache->find(key, &shared))
             return shared;

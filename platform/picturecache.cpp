@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include "core/filereader.h"
 #include "core/layouttext.h"
 
 namespace quadrivo {
@@ -22,20 +23,15 @@ Picture PictureCache::load(const QString &path, const PictureShow &show)
     return loadPicture(LayoutText::pathBytes(path), show, this);
 }
 
-QByteArray PictureCache::keyOf(const QByteArray &nativePath, const struct stat &info,
-                               const PictureShow &show)
+QByteArray PictureCache::keyOf(const OpenFile &file, const PictureShow &show)
 {
     QByteArray key;
-    key.reserve(nativePath.size() + 96);
     {
         QDataStream out(&key, QIODevice::WriteOnly);
-        out << quint64(info.st_dev) << quint64(info.st_ino) << qint64(info.st_size)
-            << qint64(info.st_mtim.tv_sec) << qint64(info.st_mtim.tv_nsec)
-            << qint64(info.st_ctim.tv_sec) << qint64(info.st_ctim.tv_nsec)
-            << qint32(show.mode) << qint32(show.size.width()) << qint32(show.size.height());
+        out << qint32(show.mode) << qint32(show.size.width()) << qint32(show.size.height());
     }
-    // The path last: the fixed-size fields before it keep two keys from running into each other.
-    key.append(nativePath);
+    // The file's key, which ends in its path, after the fixed-size fields.
+    key.append(file.versionKey());
     return key;
 }
 

@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QHash>
 
-#include <sys/stat.h>
-
 #include "platform/picture.h"
 
 namespace quadrivo {
+
+class OpenFile;
 
 // Decoded pictures shared between every control and command that shows the same file the same
 // way: the palette slots, the cells of all layout windows and the export. One cache belongs to
@@ -30,9 +30,8 @@ public:
     Picture load(const QByteArray &nativePath, const PictureShow &show);
     Picture load(const QString &path, const PictureShow &show);
 
-    // The key of a file as opened: its path bytes, what fstat() said, and how it is shown.
-    static QByteArray keyOf(const QByteArray &nativePath, const struct stat &info,
-                            const PictureShow &show);
+    // The key of a file as opened (OpenFile::versionKey()) and how it is shown.
+    static QByteArray keyOf(const OpenFile &file, const PictureShow &show);
     // The picture stored under the key, or false; a hit counts as a use.
     bool find(const QByteArray &key, Picture *picture);
     void insert(const QByteArray &key, const Picture &picture);
