@@ -228,15 +228,19 @@ QByteArray encodePng(const QImage &image)
     return bytes;
 }
 
-QByteArray bmpOf(const QImage &canvas)
+// The exported file's bytes: a PNG picture for a .png name, otherwise a bitmap.
+QByteArray exportBytes(const QImage &canvas, bool png)
 {
-    return encodeBmp(canvas);
+    return png ? encodePng(canvas) : encodeBmp(canvas);
 }
 #else
 using Canvas = Pixels;
 
-QByteArray bmpOf(const Pixels &canvas)
+// A PNG output has been handed over to the full build before this is reached.
+QByteArray exportBytes(const Pixels &canvas, bool png)
 {
+    Q_ASSERT(!png);
+    Q_UNUSED(png);
     return encodeBmp24(canvas.view());
 }
 #endif
@@ -323,12 +327,7 @@ int runExport(const QCommandLineParser &parser)
                 fail(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
                                      "command was written to").arg(layout, target));
 
-            const Canvas canvas = composeLayoutFile(layout);
-#ifdef QUADRIVO_Q8K_FULL
-            writeFile(target, png ? encodePng(canvas) : bmpOf(canvas));
-#else
-            writeFile(target, bmpOf(canvas));
-#endif
+            writeFile(target, exportBytes(composeLayoutFile(layout), png));
             written.insert(key);
             out() << target << Qt::endl;
         } catch (const Failure &e) {
