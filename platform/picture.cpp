@@ -65,9 +65,8 @@ PictureShow PictureShow::onCanvas()
 
 Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, PictureCache *cache)
 {
-    // Decoded for messages only; the file is opened by its bytes.
     const PictureKind kind = pictureKind(nativePath);
-    if (kind == PictureKind::Unknown)
+    if (kind == PictureKind::Unknown)   // the name decoded for the message only
         raise(unknownPictureExtensionMessage(QFile::decodeName(pictureExtension(nativePath))));
 
     OpenFile file;
