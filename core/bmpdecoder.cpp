@@ -225,18 +225,24 @@ Header readHeader(const BitmapBytes &bytes)
     return h;
 }
 
-// Row converters: `in` holds the row's bytes from its first pixel, `out` takes `n` pixels.
-// Byte for byte into the B, G, R, A memory order of Format_RGB32, which the compiler
-// vectorises; big-endian machines build each pixel as a number instead.
+// Row converters: `in` holds the row's bytes from its first pixel, `out` takes `n` pixels in
+// the B, G, R, A memory order of Format_RGB32.
+// On little-endian machines a 24-bit pixel's three bytes, loaded as one 32-bit number, are
+// already B, G, R: each is loaded with the next pixel's first byte, which the alpha replaces.
+// The last pixel is copied byte by byte, so nothing past the row is read. A byte-by-byte loop
+// over all of them compiles to stores and loads of mixed widths that stall on each other.
 void convert24(const uchar *in, uchar *out, qint64 n)
 {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    for (qint64 x = 0; x < n; ++x) {
-        out[4 * x] = in[3 * x];
-        out[4 * x + 1] = in[3 * x + 1];
-        out[4 * x + 2] = in[3 * x + 2];
-        out[4 * x + 3] = 0xff;
+    const qint64 last = n - 1;
+    auto *pixels = reinterpret_cast<quint32 *>(out);
+    for (qint64 x = 0; x < last; ++x) {
+        quint32 v;
+        std::memcpy(&v, in + 3 * x, 4);
+        pixels[x] = v | 0xff000000u;
     }
+    if (last >= 0)
+        pixels[last] = rgb(in[3 * last + 2], in[3 * last + 1], in[3 * last]);
 #else
     auto *pixels = reinterpret_cast<quint32 *>(out);
     for (qint64 x = 0; x < n; ++x)
@@ -246,15 +252,14 @@ void convert24(const uchar *in, uchar *out, qint64 n)
 
 void convert32(const uchar *in, uchar *out, qint64 n)
 {
+    auto *pixels = reinterpret_cast<quint32 *>(out);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     for (qint64 x = 0; x < n; ++x) {
-        out[4 * x] = in[4 * x];
-        out[4 * x + 1] = in[4 * x + 1];
-        out[4 * x + 2] = in[4 * x + 2];
-        out[4 * x + 3] = 0xff;
+        quint32 v;
+        std::memcpy(&v, in + 4 * x, 4);
+        pixels[x] = v | 0xff000000u;
     }
 #else
-    auto *pixels = reinterpret_cast<quint32 *>(out);
     for (qint64 x = 0; x < n; ++x)
         pixels[x] = rgb(in[4 * x + 2], in[4 * x + 1], in[4 * x]);
 #endif

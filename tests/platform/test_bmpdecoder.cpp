@@ -619,6 +619,9 @@ void TestBmpDecoder::keepsTheTopLeftCorner_data()
     QTest::newRow("24 bits, whole rows") << file(24, BI_RGB, false) << QSize(40, 4);
     QTest::newRow("24 bits, whole columns") << file(24, BI_RGB, false) << QSize(6, 40);
     QTest::newRow("24 bits, larger than the picture") << file(24, BI_RGB, false) << QSize(512, 384);
+    QTest::newRow("24 bits, one column") << file(24, BI_RGB, false) << QSize(1, 40);
+    QTest::newRow("24 bits, two columns") << file(24, BI_RGB, true) << QSize(2, 40);
+    QTest::newRow("32 bits, one column") << file(32, BI_RGB, false) << QSize(1, 40);
     QTest::newRow("32 bits with alpha")
         << file(32, BI_BITFIELDS, false, {0xff0000, 0xff00, 0xff, 0xff000000}) << corner;
     QTest::newRow("16 bits") << file(16, BI_RGB, false) << corner;
