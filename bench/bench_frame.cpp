@@ -298,8 +298,7 @@ void BM_Export(benchmark::State &state)
     const QString path = b.fixture.folder + QStringLiteral("Export/castelo1.bmp");
     QDir().mkpath(b.fixture.folder + QStringLiteral("Export"));
     for (auto _ : state) {
-        drawLayout(canvas, cells);
-        saveBitmap(canvas, path);
+        saveBitmapBytes(drawLayoutAsBmp(canvas, cells), path);
     }
     b.closeAll();
 }

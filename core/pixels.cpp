@@ -6,6 +6,14 @@
 #include <cstring>
 #include <new>
 
+// The BMP encoder's row packing has an SSSE3 form, chosen at run time, on x86 with GCC or clang.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define QUADRIVO_PACK_SSSE3 1
+#include <immintrin.h>
+#else
+#define QUADRIVO_PACK_SSSE3 0
+#endif
+
 #include "core/layouttext.h"
 
 namespace quadrivo {
@@ -55,34 +63,43 @@ Pixels newWorkCanvasPixels()
     return canvas;
 }
 
+namespace {
+
+// Row `py` of the picture drawn at (x, y), onto its canvas row, clipped to the canvas sides.
+void drawPictureRow(const PixelView &canvas, const ConstPixelView &picture, int x, int y, int py)
+{
+    const int left = std::max(0, -x);
+    const int right = int(std::min<qint64>(picture.width, qint64(canvas.width) - x));
+    if (left >= right)
+        return;
+    const int count = right - left;
+    const quint32 *from = picture.row(py) + left;
+    quint32 *to = canvas.row(py + y) + left + x;
+    if (!picture.premultiplied) {
+        std::memcpy(to, from, size_t(count) * 4);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const quint32 s = from[i];
+        // The two common cases skip the arithmetic, which gives the same for them.
+        if (s >= 0xff000000u)
+            to[i] = s;
+        else if (s != 0)
+            to[i] = sourceOver(to[i], s);
+    }
+}
+
+} // namespace
+
 void drawPixels(const PixelView &canvas, const ConstPixelView &picture, int x, int y)
 {
     if (canvas.isEmpty() || picture.isEmpty())
         return;
-    // The part of the picture that lies on the canvas, in the picture's own coordinates.
-    const int left = std::max(0, -x);
+    // The rows of the picture that lie on the canvas.
     const int top = std::max(0, -y);
-    const int right = int(std::min<qint64>(picture.width, qint64(canvas.width) - x));
     const int bottom = int(std::min<qint64>(picture.height, qint64(canvas.height) - y));
-    if (left >= right || top >= bottom)
-        return;
-    const int count = right - left;
-    for (int py = top; py < bottom; ++py) {
-        const quint32 *from = picture.row(py) + left;
-        quint32 *to = canvas.row(py + y) + left + x;
-        if (!picture.premultiplied) {
-            std::memcpy(to, from, size_t(count) * 4);
-            continue;
-        }
-        for (int i = 0; i < count; ++i) {
-            const quint32 s = from[i];
-            // The two common cases skip the arithmetic, which gives the same for them.
-            if (s >= 0xff000000u)
-                to[i] = s;
-            else if (s != 0)
-                to[i] = sourceOver(to[i], s);
-        }
-    }
+    for (int py = top; py < bottom; ++py)
+        drawPictureRow(canvas, picture, x, y, py);
 }
 
 namespace {
@@ -101,28 +118,56 @@ void put32(char *at, quint32 value)
     qToLittleEndian(value, at);
 }
 
-// One row of pixels as B, G, R triplets.
-void packRow(const quint32 *pixel, char *out, int width)
+// Pixels x.. of a row as B, G, R triplets, one pixel at a time.
+void packPixels(const quint32 *pixel, char *out, int x, int width)
 {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    // The first three bytes of each pixel in memory are already B, G, R: each pixel is copied
-    // whole and its fourth byte is overwritten by the next one. The last is copied as three
-    // bytes, so nothing is written past the row.
-    for (int x = 0; x + 1 < width; ++x)
-        std::memcpy(out + 3 * qsizetype(x), pixel + x, 4);
-    std::memcpy(out + 3 * qsizetype(width - 1), pixel + width - 1, 3);
-#else
-    for (int x = 0; x < width; ++x) {
+    for (; x < width; ++x) {
         const quint32 c = pixel[x];
         const uchar bgr[3] = {uchar(c), uchar(c >> 8), uchar(c >> 16)};
         std::memcpy(out + 3 * qsizetype(x), bgr, 3);
     }
-#endif
 }
 
-} // namespace
+#if QUADRIVO_PACK_SSSE3
+// Four pixels at a time: one shuffle drops their fourth bytes, and the twelve bytes left are
+// stored as eight and four, so nothing past them is written.
+__attribute__((target("ssse3"))) void packRowSsse3(const quint32 *pixel, char *out, int width)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixel + x));
+        const __m128i packed = _mm_shuffle_epi8(four, order);
+        char *at = out + 3 * qsizetype(x);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(at), packed);
+        const quint32 last = quint32(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+        std::memcpy(at + 8, &last, 4);
+    }
+    packPixels(pixel, out, x, width);
+}
 
-QByteArray encodeBmp24(const ConstPixelView &pixels)
+// Read once, at load time: the cpu model may not be set up yet, so it is asked for first.
+const bool hasSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+// One row of pixels as B, G, R triplets.
+void packRow(const quint32 *pixel, char *out, int width)
+{
+#if QUADRIVO_PACK_SSSE3
+    if (hasSsse3) {
+        packRowSsse3(pixel, out, width);
+        return;
+    }
+#endif
+    packPixels(pixel, out, 0, width);
+}
+
+// The bitmap file of `pixels`; beforeRow(y) runs before row y is encoded, bottom row first.
+template <typename BeforeRow>
+QByteArray encodeBmp24Rows(const ConstPixelView &pixels, BeforeRow beforeRow)
 {
     const int width = pixels.isEmpty() ? 0 : pixels.width;
     const int height = pixels.isEmpty() ? 0 : pixels.height;
@@ -152,11 +197,34 @@ QByteArray encodeBmp24(const ConstPixelView &pixels)
     char *row = out + pixelOffset;
     const qsizetype padding = rowBytes - 3 * qsizetype(width);
     for (int y = height - 1; y >= 0; --y) {
+        beforeRow(y);
         packRow(pixels.row(y), row, width);
         std::memset(row + rowBytes - padding, 0, size_t(padding));
         row += rowBytes;
     }
     return bytes;
+}
+
+} // namespace
+
+QByteArray encodeBmp24(const ConstPixelView &pixels)
+{
+    return encodeBmp24Rows(pixels, [](int) {});
+}
+
+QByteArray drawAndEncodeBmp24(const PixelView &canvas, const std::vector<PlacedPicture> &pictures)
+{
+    if (canvas.isEmpty())
+        return encodeBmp24(canvas);
+    // Each canvas row gets its part of every picture, in order, then is encoded while it is still
+    // in the cache: rows do not depend on each other, so this draws what drawPixels() draws.
+    return encodeBmp24Rows(canvas, [&](int y) {
+        for (const PlacedPicture &placed : pictures) {
+            const qint64 py = qint64(y) - placed.y;
+            if (!placed.picture.isEmpty() && py >= 0 && py < placed.picture.height)
+                drawPictureRow(canvas, placed.picture, placed.x, placed.y, int(py));
+        }
+    });
 }
 
 } // namespace quadrivo

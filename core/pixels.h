@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
 namespace quadrivo {
 
@@ -109,5 +110,17 @@ void drawPixels(const PixelView &canvas, const ConstPixelView &picture, int x, i
 // 24 bits per pixel, bottom-up rows padded to 4 bytes, 3780 pixels per metre both ways (96 dpi)
 // so that the same picture always gives the same bytes. Alpha is not written.
 QByteArray encodeBmp24(const ConstPixelView &pixels);
+
+// A picture and where its top-left corner goes on the canvas.
+struct PlacedPicture
+{
+    ConstPixelView picture;
+    int x = 0;
+    int y = 0;
+};
+
+// drawPixels() of each picture in order, then encodeBmp24() of the canvas, in one pass over it:
+// each row is drawn and encoded in turn, while it is in the cache. The canvas is left drawn.
+QByteArray drawAndEncodeBmp24(const PixelView &canvas, const std::vector<PlacedPicture> &pictures);
 
 } // namespace quadrivo

@@ -1,6 +1,8 @@
 #include "platform/bitmapfile.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/layouttext.h"
 #include "core/pixels.h"
@@ -41,10 +43,36 @@ QByteArray encodeBmp(const QImage &source)
     return encodeBmp24(pixelsOf(image));
 }
 
-void saveBitmap(const QImage &image, const QString &path)
+QByteArray drawLayoutAsBmp(QImage &canvas, const QList<QImage> &cells)
+{
+    if (canvas.format() != QImage::Format_RGB32) {
+        drawLayout(canvas, cells);
+        return encodeBmp(canvas);
+    }
+    std::vector<QImage> kept;   // converted pictures live until the pass is over
+    std::vector<PlacedPicture> placed;
+    const int count = std::min<int>(kCellCount, int(cells.size()));
+    kept.reserve(size_t(count));
+    placed.reserve(size_t(count));
+    for (int k = 1; k <= count; ++k) {
+        kept.push_back(drawable(cells.at(k - 1)));
+        if (kept.back().isNull())
+            continue;
+        const CellInfo cell = cellInfo(k);
+        placed.push_back({pixelsOf(std::as_const(kept.back())), cell.x, cell.y});
+    }
+    return drawAndEncodeBmp24(pixelsOf(canvas), placed);
+}
+
+void saveBitmapBytes(const QByteArray &bytes, const QString &path)
 {
     QString error;
-    check(writeFileAtomically(path, encodeBmp(image), &error), error);
+    check(writeFileAtomically(path, bytes, &error), error);
+}
+
+void saveBitmap(const QImage &image, const QString &path)
+{
+    saveBitmapBytes(encodeBmp(image), path);
 }
 
 } // namespace quadrivo

@@ -22,6 +22,14 @@ void drawLayout(QImage &canvas, const QList<QImage> &cells);
 // conversion to Format_RGB32).
 QByteArray encodeBmp(const QImage &image);
 
+// drawLayout(), then encodeBmp() of the canvas: the same canvas and bytes, made in one pass over
+// the canvas when it is Format_RGB32, as the work canvas is.
+QByteArray drawLayoutAsBmp(QImage &canvas, const QList<QImage> &cells);
+
+// Writes a bitmap file's bytes in one piece, replacing a file of that name; throws PlatformError
+// "Cannot create file "%s". %s" (the absolute path) when it cannot be written.
+void saveBitmapBytes(const QByteArray &bytes, const QString &path);
+
 // Encodes and writes in one piece, replacing a file of that name; throws PlatformError
 // "Cannot create file "%s". %s" (the absolute path) when it cannot be written.
 void saveBitmap(const QImage &image, const QString &path);

@@ -76,6 +76,8 @@ private slots:
     void largePictureReachesIntoLaterCellsUnlessDrawnOver();
     void transparentPixelsKeepWhatIsBelow();
     void nullCellDrawsNothing();
+    void drawingAsBitmapMatchesDrawingThenEncoding_data();
+    void drawingAsBitmapMatchesDrawingThenEncoding();
 
     void saveBitmapReplacesTheFile();
     void saveBitmapFailures_data();
@@ -227,6 +229,37 @@ void TestBitmapFile::nullCellDrawsNothing()
     drawLayout(canvas, {QImage(), solid(10, 10, Qt::black)});
     QCOMPARE(canvas.pixel(0, 0), qRgb(255, 255, 0));
     QCOMPARE(canvas.pixel(128, 0), qRgb(0, 0, 0));
+}
+
+void TestBitmapFile::drawingAsBitmapMatchesDrawingThenEncoding_data()
+{
+    QTest::addColumn<QImage>("canvas");
+    QTest::addColumn<QList<QImage>>("cells");
+
+    QImage icon = solid(128, 128, Qt::transparent, QImage::Format_ARGB32_Premultiplied);
+    icon.setPixel(5, 5, qRgba(0, 100, 0, 100));
+    QList<QImage> mixed{solid(200, 200, Qt::red), icon, QImage(), patterned(600, 20),
+                        solid(30, 30, Qt::blue, QImage::Format_ARGB32)};
+    QList<QImage> tiles;
+    for (int k = 1; k <= 12; ++k)
+        tiles.append(patterned(128, 128).mirrored(k % 2 != 0, k % 3 == 0));
+    QTest::newRow("the work canvas, twelve tiles") << newWorkCanvas() << tiles;
+    QTest::newRow("the work canvas, pictures of every kind") << newWorkCanvas() << mixed;
+    QTest::newRow("a drawn-over canvas") << patterned(512, 384) << mixed;
+    QTest::newRow("a canvas of another format") << solid(512, 384, Qt::yellow, QImage::Format_ARGB32) << mixed;
+    QTest::newRow("no canvas") << QImage() << mixed;
+}
+
+void TestBitmapFile::drawingAsBitmapMatchesDrawingThenEncoding()
+{
+    QFETCH(QImage, canvas);
+    QFETCH(QList<QImage>, cells);
+
+    QImage drawnFirst = canvas.copy();
+    drawLayout(drawnFirst, cells);
+    QImage drawnWhile = canvas.copy();
+    QCOMPARE(drawLayoutAsBmp(drawnWhile, cells), encodeBmp(drawnFirst));
+    QCOMPARE(drawnWhile, drawnFirst);
 }
 
 void TestBitmapFile::saveBitmapReplacesTheFile()

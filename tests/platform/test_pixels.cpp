@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 #include "core/pixels.h"
 #include "platform/pixelimage.h"
 
@@ -85,6 +88,8 @@ private slots:
     void premultiplyingMatchesQt();
     void bmpRowsMatchAPlainEncoder_data();
     void bmpRowsMatchAPlainEncoder();
+    void drawingWhileEncodingMatchesDrawingThenEncoding_data();
+    void drawingWhileEncodingMatchesDrawingThenEncoding();
     void imagesAdoptThePixels();
 };
 
@@ -160,6 +165,9 @@ void TestPixels::bmpRowsMatchAPlainEncoder_data()
     QTest::newRow("width 3, 3 bytes of padding") << 3 << 2;
     QTest::newRow("width 4, no padding") << 4 << 5;
     QTest::newRow("width 5, 1 byte of padding") << 5 << 1;
+    QTest::newRow("width 7, four pixels and three") << 7 << 2;
+    QTest::newRow("width 8, two blocks of four") << 8 << 2;
+    QTest::newRow("width 9, two blocks and one") << 9 << 3;
     QTest::newRow("the work canvas") << 512 << 384;
 }
 
@@ -184,6 +192,55 @@ void TestPixels::bmpRowsMatchAPlainEncoder()
         expected += plainRow(image, y);
     QCOMPARE(bytes.size(), 54 + expected.size());
     QCOMPARE(bytes.mid(54), expected);
+}
+
+void TestPixels::drawingWhileEncodingMatchesDrawingThenEncoding_data()
+{
+    QTest::addColumn<QImage>("canvas");
+    QTest::addColumn<QList<QImage>>("pictures");
+    QTest::addColumn<QList<QPoint>>("places");
+
+    const QImage work = randomOpaque(512, 384, 3);
+    QList<QImage> tiles;
+    QList<QPoint> cells;
+    for (int k = 0; k < 12; ++k) {
+        tiles.append(randomOpaque(128, 128, 40 + k));
+        cells.append(QPoint(128 * (k % 4), 128 * (k / 4)));
+    }
+    QTest::newRow("twelve opaque cells") << work << tiles << cells;
+    QTest::newRow("premultiplied pictures over each other")
+        << work << QList<QImage>{randomPremultiplied(300, 200, 5), randomPremultiplied(300, 200, 6)}
+        << QList<QPoint>{QPoint(10, 20), QPoint(150, 90)};
+    QTest::newRow("clipped on every side, larger than the canvas, empty")
+        << work
+        << QList<QImage>{randomOpaque(100, 100, 7), randomPremultiplied(90, 80, 8),
+                         randomOpaque(600, 500, 9), QImage(), randomPremultiplied(50, 50, 10)}
+        << QList<QPoint>{QPoint(-40, -30), QPoint(470, 340), QPoint(-20, -10), QPoint(0, 0),
+                         QPoint(512, 100)};
+    QTest::newRow("odd canvas width")
+        << randomOpaque(37, 11, 11)
+        << QList<QImage>{randomOpaque(5, 5, 12), randomPremultiplied(30, 9, 13)}
+        << QList<QPoint>{QPoint(33, 1), QPoint(2, 4)};
+}
+
+void TestPixels::drawingWhileEncodingMatchesDrawingThenEncoding()
+{
+    QFETCH(QImage, canvas);
+    QFETCH(QList<QImage>, pictures);
+    QFETCH(QList<QPoint>, places);
+
+    QImage drawnFirst = canvas.copy();
+    std::vector<PlacedPicture> placed;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        drawPixels(pixelsOf(drawnFirst), pixelsOf(pictures.at(i)), places.at(i).x(), places.at(i).y());
+        placed.push_back({pixelsOf(pictures.at(i)), places.at(i).x(), places.at(i).y()});
+    }
+    const QByteArray expected = encodeBmp24(pixelsOf(std::as_const(drawnFirst)));
+
+    QImage drawnWhile = canvas.copy();
+    QCOMPARE(drawAndEncodeBmp24(pixelsOf(drawnWhile), placed), expected);
+    const QString difference = firstDifference(drawnWhile, drawnFirst);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestPixels::imagesAdoptThePixels()

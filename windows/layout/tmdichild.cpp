@@ -201,10 +201,10 @@ void TMDIChild::ExportarBitmap1Click()
         TmAvForm &work = *mProgram.mAvForm;
         work.RichEdit1.clear();
         QImage &canvas = work.canvas();
-        drawLayout(canvas, cellImages());
+        const QByteArray bitmap = drawLayoutAsBmp(canvas, cellImages());
         const int number = ++mProgram.state.ExportCount;
         const QString path = exportFileName(exportBase(windowTitle(), work.RichEdit1), number);
-        saveBitmap(canvas, path);
+        saveBitmapBytes(bitmap, path);
         InfoBox(window(), QStringLiteral("Arquivo salvo como: ") + path);
     });
 }
