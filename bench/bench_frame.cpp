@@ -13,11 +13,13 @@
 #include <QScrollBar>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "bench/benchfixture.h"
 #include "core/layouttext.h"
@@ -105,8 +107,8 @@ QImage convertVector(const QByteArray &bmp)
     return image;
 }
 
-// What writeFileAtomically does underneath QSaveFile: a temporary file beside the target,
-// written, synced to the disk (QSaveFile::commit syncs before it renames), renamed over it.
+// What writeFileAtomically does: a temporary file beside the target, written, synced to the disk,
+// renamed over it.
 void writeFloor(const QString &path, const QByteArray &data)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -282,6 +284,37 @@ BENCHMARK(BM_CellClickFloor)->Unit(benchmark::kMicrosecond);
 
 // The export command's work on a layout window: compose its cells onto the work canvas, encode
 // and write the bitmap. Arg 4096: cell 1 holds a 4096 by 4096 tile, the others 128 px tiles.
+// The write floor of a file, timed after each write of the program under test and outside its
+// time, so that both meet the same state of the disk: its sync varies far more from one moment
+// to the next than the two differ. The mean floor per iteration goes in the "floor_us" counter.
+class PairedFloor
+{
+public:
+    PairedFloor(benchmark::State &state, QString path, QByteArray bytes)
+        : mState(state), mPath(std::move(path)), mBytes(std::move(bytes))
+    {
+    }
+    ~PairedFloor()
+    {
+        mState.counters["floor_us"] = benchmark::Counter(mMicroseconds, benchmark::Counter::kAvgIterations);
+    }
+
+    void write()
+    {
+        mState.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        writeFloor(mPath, mBytes);
+        mMicroseconds += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        mState.ResumeTiming();
+    }
+
+private:
+    benchmark::State &mState;
+    QString mPath;
+    QByteArray mBytes;
+    double mMicroseconds = 0;
+};
+
 void BM_Export(benchmark::State &state)
 {
     Bench &b = bench();
@@ -297,21 +330,16 @@ void BM_Export(benchmark::State &state)
     QImage &canvas = b.fixture.program.mAvForm->canvas();
     const QString path = b.fixture.folder + QStringLiteral("Export/castelo1.bmp");
     QDir().mkpath(b.fixture.folder + QStringLiteral("Export"));
+    // The floor: the same bytes written the same way beside it.
+    PairedFloor floor(state, b.fixture.folder + QStringLiteral("Export/floor1.bmp"),
+                      encodeBmp(newWorkCanvas()));
     for (auto _ : state) {
         saveBitmapBytes(drawLayoutAsBmp(canvas, cells), path);
+        floor.write();
     }
     b.closeAll();
 }
 BENCHMARK(BM_Export)->Arg(128)->Arg(4096)->Unit(benchmark::kMicrosecond);
-
-void BM_ExportWriteFloor(benchmark::State &state)
-{
-    const QByteArray bytes = encodeBmp(newWorkCanvas());
-    const QString path = bench().fixture.folder + QStringLiteral("floor1.bmp");
-    for (auto _ : state)
-        writeFloor(path, bytes);
-}
-BENCHMARK(BM_ExportWriteFloor)->Unit(benchmark::kMicrosecond);
 
 LayoutText benchLayout()
 {
@@ -326,24 +354,15 @@ void BM_LayoutSave(benchmark::State &state)
 {
     const LayoutText text = benchLayout();
     const QString path = bench().fixture.folder + QStringLiteral("castelo.Q8K");
+    PairedFloor floor(state, bench().fixture.folder + QStringLiteral("floor.Q8K"), text.toBytes());
     QString error;
-    for (auto _ : state)
+    for (auto _ : state) {
         if (!text.save(path, &error))
             state.SkipWithError(qPrintable(error));
+        floor.write();
+    }
 }
 BENCHMARK(BM_LayoutSave)->Unit(benchmark::kMicrosecond);
-
-void BM_LayoutSaveWriteFloor(benchmark::State &state)
-{
-    const QString path = bench().fixture.folder + QStringLiteral("castelo.Q8K");
-    QString error;
-    benchLayout().save(path, &error);
-    const QByteArray bytes = readFloor(path);
-    const QString floorPath = bench().fixture.folder + QStringLiteral("floor.Q8K");
-    for (auto _ : state)
-        writeFloor(floorPath, bytes);
-}
-BENCHMARK(BM_LayoutSaveWriteFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutLoad(benchmark::State &state)
 {

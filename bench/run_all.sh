@@ -21,10 +21,21 @@ export XDG_DATA_HOME="$WORK/home/.local/share" XDG_RUNTIME_DIR="$WORK/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 echo "running the window benchmarks..." >&2
-(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_frame" --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null) > "$WORK/frame.csv"
-# name -> median wall time in ms
-ms() { awk -F, -v n="\"$1_median\"" '$1 == n { t = $3; u = $5; f = (u == "us") ? 1e-3 : (u == "ns") ? 1e-6 : (u == "s") ? 1e3 : 1; printf "%.3f", t * f }' "$WORK/frame.csv"; }
+# Repetitions in a random order, so that a slow spell of the machine falls on every benchmark alike.
+(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_frame" --benchmark_repetitions=9 \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null) > "$WORK/frame.json"
+# name [counter] -> the median of its wall time, or of a counter kept in microseconds (the write
+# floors timed beside each write), in ms
+ms() {
+    python3 - "$WORK/frame.json" "$@" <<'PY'
+import json, sys
+runs, name, counter = json.load(open(sys.argv[1]))["benchmarks"], sys.argv[2], sys.argv[3:]
+run = next(r for r in runs if r["name"] == name + "_median")
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+print("%.3f" % (run[counter[0]] / 1000 if counter else run["real_time"] * scale[run["time_unit"]]))
+PY
+}
 
 echo "running the memory probes..." >&2
 MEM="$BUILD/bench/bench_memory"
@@ -66,11 +77,11 @@ fill="$(ms BM_LayoutWindowFill)"; floor="$(ms BM_LayoutWindowFillFloor)"
 row "new layout window + first-tick fill, incl. paint" "$(f "$fill")" ms "$(f "$floor") ms twelve reads + plain convert" "-" "$fill" "$floor"
 click="$(ms BM_CellClick)"; floor="$(ms BM_CellClickFloor)"
 row "cell click (RSClick), incl. paint" "$(f "$click")" ms "$(f "$floor") ms read + plain convert" "-" "$click" "$floor"
-e128="$(ms BM_Export/128)"; wfloor="$(ms BM_ExportWriteFloor)"
+e128="$(ms BM_Export/128)"; wfloor="$(ms BM_Export/128 floor_us)"
 row "export, all cells 128 px (draw + encode + write)" "$(f "$e128")" ms "$(f "$wfloor") ms write floor" "≤ 1.1x" "$e128" "$wfloor"
 e4096="$(ms BM_Export/4096)"
 row "export with one 4096 by 4096 cell" "$(f "$e4096")" ms "$(f "$e128") ms all-128 export" "≤ 1.5x" "$e4096" "$e128"
-save="$(ms BM_LayoutSave)"; sfloor="$(ms BM_LayoutSaveWriteFloor)"
+save="$(ms BM_LayoutSave)"; sfloor="$(ms BM_LayoutSave floor_us)"
 row "layout save (LayoutText::save)" "$(f "$save")" ms "$(f "$sfloor") ms write floor" "≤ 1.1x" "$save" "$sfloor"
 load="$(ms BM_LayoutLoad)"; lfloor="$(ms BM_LayoutLoadReadFloor)"
 row "layout load (LayoutText::load)" "$(f "$load")" ms "$(f "$lfloor") ms read floor" "-" "$load" "$lfloor"

@@ -2,10 +2,14 @@
 
 #include "core/messages.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quadrivo {
 
@@ -27,6 +31,58 @@ bool fail(QString *error, const QString &absolutePath, const QString &reason)
     return false;
 }
 
+// The file a save replaces: a symbolic link is followed (up to 128 links, as Qt's QSaveFile
+// does) to the file it names, even one that does not exist yet, and the link itself stays.
+QString fileToReplace(const QString &path)
+{
+    QFileInfo file(path);
+    if (!file.isSymLink())
+        return path;
+    int depth = 128;
+    while (--depth && file.isSymLink())
+        file.setFile(file.symLinkTarget());
+    return depth > 0 ? file.filePath() : path;
+}
+
+// A new file beside `target`, named after it with a random ending, opened for writing. Made
+// with mode 0666 less the umask, as any new file; 0600 when it is to take an existing file's
+// mode, so that no one else can open it in between. -1 with errno set when it cannot be made.
+int createTemporaryBeside(const QByteArray &target, bool privateMode, QByteArray *name)
+{
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray ending(".~", 2);
+        for (int i = 0; i < 8; ++i)
+            ending.append(digits[QRandomGenerator::global()->bounded(36)]);
+        *name = target + ending;
+        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              privateMode ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, at, size_t(left));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        at += put;
+        left -= put;
+    }
+    return true;
+}
+
 } // namespace
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
@@ -34,44 +90,48 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     const QFileInfo info(path);
     const QString absolutePath = info.absoluteFilePath();
 
-    // Qt's own wording for these two ("Filename refers to a directory", "Existing file ... is
-    // not writable") is replaced by the system's.
     if (info.isDir())
         return fail(error, absolutePath, qt_error_string(EISDIR));
     if (info.exists() && !info.isWritable())
         return fail(error, absolutePath, qt_error_string(EACCES));
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
+    // The new content goes to a temporary file beside the one it replaces, written and synced to
+    // the disk, then renamed over it: until the rename the old file is whole, after it the new
+    // one is. Any failure on the way removes the temporary file and leaves the old one as it was.
+    const QByteArray target = QFile::encodeName(fileToReplace(path));
+    struct stat existing;
+    const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
 
+    QByteArray temporary;
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
+    const int fd = createTemporaryBeside(target, exists, &temporary);
+    if (fd < 0)
+        return fail(error, absolutePath, plainReason(errno));
+
+    auto abandon = [&](int e) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return fail(error, absolutePath, plainReason(e));
+    };
+    errno = 0;
+    if (exists && ::fchmod(fd, existing.st_mode & 0777) != 0)
+        return abandon(errno);
+    errno = 0;
+    if (!writeAll(fd, data))
+        return abandon(errno);
+    errno = 0;
+    if (::fdatasync(fd) != 0)
+        return abandon(errno);
+    errno = 0;
+    if (::close(fd) != 0) {
         const int e = errno;
+        ::unlink(temporary.constData());
         return fail(error, absolutePath, plainReason(e));
     }
-
-    // Any failure below: the temporary file is thrown away, the old file is not touched.
-    auto abandon = [&](int e) {
-        const QString reason = plainReason(e);
-        file.cancelWriting();
-        file.commit();   // with writing cancelled this only removes the temporary file
-        return fail(error, absolutePath, reason);
-    };
-
     errno = 0;
-    const qint64 written = file.write(data);
-    if (written != qint64(data.size()))
-        return abandon(errno);
-
-    // QSaveFile::commit() does not fail when flushing its write buffer fails (the truncated
-    // temporary file would replace the old one), so the buffer is flushed and checked here.
-    errno = 0;
-    if (!file.flush())
-        return abandon(errno);
-
-    errno = 0;
-    if (!file.commit()) {
+    if (::rename(temporary.constData(), target.constData()) != 0) {
         const int e = errno;
+        ::unlink(temporary.constData());
         return fail(error, absolutePath, plainReason(e));
     }
     return true;

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quadrivo;
@@ -113,6 +114,9 @@ private slots:
     void saveReplacesExistingFile();
     void saveRefusesReadOnlyFile();
     void saveIntoReadOnlyFolderFails();
+    void saveKeepsTheModeOfTheFile();
+    void saveThroughASymbolicLinkReplacesItsFile_data();
+    void saveThroughASymbolicLinkReplacesItsFile();
 };
 
 void TestLayoutText::cellInfo_data()
@@ -651,6 +655,61 @@ void TestLayoutText::saveIntoReadOnlyFolderFails()
     QVERIFY(!saved);
     QCOMPARE(error, cannotCreateFileMessage(path, QStringLiteral("Permission denied")));
     QCOMPARE(readAllBytes(path), oldBytes);
+}
+
+void TestLayoutText::saveKeepsTheModeOfTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto modeOf = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t oldMask = ::umask(027);
+    const QString fresh = dir.filePath(QStringLiteral("novo.Q8K"));
+    QString error;
+    const bool savedFresh = writeFileAtomically(fresh, "novo\r\n", &error);
+    ::umask(oldMask);
+    QVERIFY2(savedFresh, qPrintable(error));
+    QCOMPARE(modeOf(fresh), 0640);   // a new file: 0666 less the umask
+
+    const QString shared = dir.filePath(QStringLiteral("partilhado.Q8K"));
+    QVERIFY(writeBytes(shared, "old\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0664), 0);
+    QVERIFY2(writeFileAtomically(shared, "new\r\n", &error), qPrintable(error));
+    QCOMPARE(modeOf(shared), 0664);   // a replaced file keeps its mode
+    QCOMPARE(readAllBytes(shared), QByteArray("new\r\n"));
+}
+
+void TestLayoutText::saveThroughASymbolicLinkReplacesItsFile_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("the file exists") << true;
+    QTest::newRow("the link names a file not made yet") << false;
+}
+
+void TestLayoutText::saveThroughASymbolicLinkReplacesItsFile()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = dir.filePath(QStringLiteral("real/castelo.Q8K"));
+    const QString link = dir.filePath(QStringLiteral("atalho.Q8K"));
+    if (targetExists)
+        QVERIFY(writeBytes(target, QByteArray(3000, 'o')));
+    QVERIFY(QFile::link(target, link));
+
+    QString error;
+    QVERIFY2(writeFileAtomically(link, "through the link\r\n", &error), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(readAllBytes(target), QByteArray("through the link\r\n"));
+    // Nothing else is left beside either of them.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("atalho.Q8K"), QStringLiteral("real")}));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("castelo.Q8K")});
 }
 
 QTEST_GUILESS_MAIN(TestLayoutText)
