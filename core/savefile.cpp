@@ -90,6 +90,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     const QFileInfo info(path);
     const QString absolutePath = info.absoluteFilePath();
 
+    // A folder, and a file this user may not write, are refused before anything is made, in the
+    // system's words.
     if (info.isDir())
         return fail(error, absolutePath, qt_error_string(EISDIR));
     if (info.exists() && !info.isWritable())
@@ -100,7 +102,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     // one is. Any failure on the way removes the temporary file and leaves the old one as it was.
     const QByteArray target = QFile::encodeName(fileToReplace(path));
     struct stat existing;
-    const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool exists = ::stat(target.constData(), &existing) == 0;
 
     QByteArray temporary;
     errno = 0;
