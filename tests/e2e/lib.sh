@@ -437,3 +437,29 @@ expect_client_centred() {
 # Whether the window manager has the window iconified (WM_STATE Iconic).
 iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 not_iconic() { ! iconic "$1"; }
+
+# write_metafile_layout <write_metafiles program> <layout> <tile folder>: writes desenho.emf and
+# desenho.wmf into the test's folder and a layout naming them in cells 1 and 2, tile 0 of the
+# folder in the others.
+write_metafile_layout() {
+    local pictures="$WORK/desenhos"
+    mkdir -p "$pictures"
+    "$1" "$pictures" || fail "cannot write the metafiles"
+    {
+        printf '%s\r\n' "$pictures/desenho.emf" "$pictures/desenho.wmf"
+        for _ in $(seq 10); do printf '%s0.bmp\r\n' "$3"; done
+        for _ in $(seq 12); do printf '0\r\n'; done
+    } >"$2"
+}
+
+# expect_metafile_cells <export>: cells 1 and 2 show the drawing of write_metafiles, a rectangle
+# (10, 5, 20 by 15) in colour 18, 52, 86, on white.
+expect_metafile_cells() {
+    local cell_x found
+    for cell_x in 0 128; do
+        found="$(od -An -v -tx1 -j $((54 + (383 - 12) * 1536 + (cell_x + 20) * 3)) -N 3 "$1" | tr -d ' \n')"
+        [ "$found" = 563412 ] || fail "the cell at x $cell_x of $1 does not show the metafile's rectangle: $found"
+        found="$(od -An -v -tx1 -j $((54 + (383 - 2) * 1536 + (cell_x + 2) * 3)) -N 3 "$1" | tr -d ' \n')"
+        [ "$found" = ffffff ] || fail "the cell at x $cell_x of $1 is not white beside the rectangle: $found"
+    done
+}

@@ -2,11 +2,13 @@
 # an ordinary user), started with HOME and the XDG folders in the test's own folder. The work
 # folders must appear in the user's data folder, the demo set must load from the user's
 # Tiles/Demo, and saving and exporting must write into the user's folders.
-# Usage (under an X server): bash installed.sh <build folder>
+# A layout of metafiles is drawn through the installed metafile module.
+# Usage (under an X server): bash installed.sh <build folder> <write_metafiles program>
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
 BUILD="${1:-}"
-[ -d "$BUILD" ] || fail "usage: $0 <build folder>"
+WRITE_METAFILES="${2:-}"
+[ -d "$BUILD" ] && [ -x "$WRITE_METAFILES" ] || fail "usage: $0 <build folder> <write_metafiles program>"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run"
 export LC_ALL=C.UTF-8
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/quadrivo install ção XXXXXX")" || fail "mktemp failed"
@@ -19,7 +21,7 @@ cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log" >&2; fail "cmake --install failed"; }
 APP="$PREFIX/bin"
 SHARE="$PREFIX/share/quadrivo"
-for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full \
+for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full libexec/quadrivo/libquadrivo-metafile.so \
          share/quadrivo/System/0.bmp share/quadrivo/System/ABOUTFRM.BMP \
          share/quadrivo/Tiles/Demo/Demo.Q8S share/quadrivo/Collide/Demo/Demo.Q8C \
          share/applications/org.quadrivo.Quadrivo.desktop share/metainfo/org.quadrivo.Quadrivo.metainfo.xml \
@@ -29,6 +31,7 @@ for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full \
 done
 [ ! -e "$APP/System" ] || fail "the install put System beside the executable"
 [ ! -e "$APP/q8k-full" ] || fail "the install put q8k-full on PATH, beside q8k"
+[ ! -e "$APP/libquadrivo-metafile.so" ] || fail "the install put the metafile module in bin"
 chmod -R a-w "$PREFIX"
 touch "$WORK/installed.stamp"
 
@@ -100,6 +103,18 @@ wait_until 5 "Docs/NONAME11.bmp" exists_file "$USER_FOLDER/Docs/NONAME11.bmp"
 expect_bmp "$USER_FOLDER/Docs/NONAME11.bmp" 512 384
 expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 1 "$SHARE/Tiles/Demo/0.bmp"
 expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 6 "$SHARE/Tiles/Demo/4.bmp"
+close_box
+
+step "Arquivo > Abrir a layout of metafiles: drawn by the installed module"
+write_metafile_layout "$WRITE_METAFILES" "$USER_FOLDER/Docs/desenhos.Q8K" "$SHARE/Tiles/Demo/"
+focus "$MAIN"
+xdotool key ctrl+o
+choose_file Abrir "$USER_FOLDER/Docs/desenhos.Q8K"
+let_first_tick_pass
+menu i e
+wait_box
+wait_until 5 "Docs/desenhos2.bmp" exists_file "$USER_FOLDER/Docs/desenhos2.bmp"
+expect_metafile_cells "$USER_FOLDER/Docs/desenhos2.bmp"
 close_box
 
 step "quit: nothing was written into the installed prefix"

@@ -22,7 +22,11 @@ for f in ./usr/bin/quadrivo ./usr/bin/q8k ./usr/libexec/quadrivo/q8k-full \
          ./usr/share/applications/org.quadrivo.Quadrivo.desktop ./usr/share/doc/quadrivo/copyright; do
     grep -q " $f$" "$OUT/contents" || fail "the package has no $f"
 done
-! grep -E '\.so(\.|$)' "$OUT/contents" || fail "the package bundles libraries"
+# The one shared object is the editor's own metafile module, in its private folder.
+grep -q ' \./usr/libexec/quadrivo/libquadrivo-metafile\.so$' "$OUT/contents" ||
+    fail "the package has no metafile module"
+! grep -E '\.so(\.|$)' "$OUT/contents" | grep -v ' \./usr/libexec/quadrivo/libquadrivo-metafile\.so$' ||
+    fail "the package bundles libraries"
 lintian --fail-on error "${deb[0]}" 2>&1 | grep -v 'running with root privileges' >"$OUT/lintian.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || { cat "$OUT/lintian.log" >&2; fail "lintian reports errors"; }
 cat "$OUT/lintian.log"
@@ -33,7 +37,7 @@ mkdir "$OUT/unpacked"
 tar -xzf "${tgz[0]}" -C "$OUT/unpacked" || fail "the archive does not unpack"
 top=("$OUT"/unpacked/*)
 [ "${#top[@]}" -eq 1 ] && [ -d "${top[0]}" ] || fail "the archive does not hold one folder"
-for f in quadrivo q8k q8k-full System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C; do
+for f in quadrivo q8k q8k-full libquadrivo-metafile.so System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C; do
     [ -e "${top[0]}/$f" ] || fail "the portable folder has no $f"
 done
 "${top[0]}/quadrivo" --version >/dev/null || fail "the unpacked program does not run"
