@@ -44,17 +44,20 @@ QString fileToReplace(const QString &path)
     return depth > 0 ? file.filePath() : path;
 }
 
-// A new file beside `target`, named after it with a random ending, opened for writing. Made
-// with mode 0666 less the umask, as any new file; 0600 when it is to take an existing file's
-// mode, so that no one else can open it in between. -1 with errno set when it cannot be made.
+// A new file beside `target`, a hidden one named after it with a random ending (so that a file
+// left by a crash in the middle of a save does not show among the user's files), opened for
+// writing. Made with mode 0666 less the umask, as any new file; 0600 when it is to take an
+// existing file's mode, so that no one else can open it in between. -1 with errno set when it
+// cannot be made.
 int createTemporaryBeside(const QByteArray &target, bool privateMode, QByteArray *name)
 {
     static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray hidden = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".~";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray ending(".~", 2);
+        *name = hidden;
         for (int i = 0; i < 8; ++i)
-            ending.append(digits[QRandomGenerator::global()->bounded(36)]);
-        *name = target + ending;
+            name->append(digits[QRandomGenerator::global()->bounded(36)]);
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               privateMode ? 0600 : 0666);
         if (fd >= 0 || errno != EEXIST)
