@@ -107,7 +107,7 @@ private:
 bool composeBitmapLayout(const LayoutText &text, Pixels *canvas, int *failedCell, QString *error)
 {
     CellBitmaps bitmaps;
-    std::vector<const Pixels *> cells;
+    std::vector<PlacedPicture> cells;
     cells.reserve(kCellCount);
     for (int k = 1; k <= kCellCount; ++k) {
         const Pixels *picture = bitmaps.load(text.address(k), error);
@@ -116,13 +116,11 @@ bool composeBitmapLayout(const LayoutText &text, Pixels *canvas, int *failedCell
                 *failedCell = k;
             return false;
         }
-        cells.push_back(picture);
+        const CellInfo cell = cellInfo(k);
+        cells.push_back({picture->view(), cell.x, cell.y});
     }
     *canvas = newWorkCanvasPixels();
-    for (int k = 1; k <= kCellCount; ++k) {
-        const CellInfo cell = cellInfo(k);
-        drawPixels(canvas->view(), cells[size_t(k - 1)]->view(), cell.x, cell.y);
-    }
+    drawPictures(canvas->view(), cells);
     return true;
 }
 

@@ -212,6 +212,12 @@ QByteArray encodeBmp24(const ConstPixelView &pixels)
     return encodeBmp24Rows(pixels, [](int) {});
 }
 
+void drawPictures(const PixelView &canvas, const std::vector<PlacedPicture> &pictures)
+{
+    for (const PlacedPicture &placed : pictures)
+        drawPixels(canvas, placed.picture, placed.x, placed.y);
+}
+
 QByteArray drawAndEncodeBmp24(const PixelView &canvas, const std::vector<PlacedPicture> &pictures)
 {
     if (canvas.isEmpty())

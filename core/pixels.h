@@ -119,7 +119,10 @@ struct PlacedPicture
     int y = 0;
 };
 
-// drawPixels() of each picture in order, then encodeBmp24() of the canvas, in one pass over it:
+// drawPixels() of each picture in order.
+void drawPictures(const PixelView &canvas, const std::vector<PlacedPicture> &pictures);
+
+// drawPictures(), then encodeBmp24() of the canvas, in one pass over it:
 // each row is drawn and encoded in turn, while it is in the cache. The canvas is left drawn.
 QByteArray drawAndEncodeBmp24(const PixelView &canvas, const std::vector<PlacedPicture> &pictures);
 

@@ -17,6 +17,28 @@ QImage newWorkCanvas()
     return imageOf(newWorkCanvasPixels());
 }
 
+namespace {
+
+// The cell pictures (index 0 is cell 1) at their cells' origins, as drawable images kept in
+// `kept` for as long as the placements are used; null images are left out.
+std::vector<PlacedPicture> placeCells(const QList<QImage> &cells, std::vector<QImage> *kept)
+{
+    const int count = std::min<int>(kCellCount, int(cells.size()));
+    kept->reserve(size_t(count));
+    std::vector<PlacedPicture> placed;
+    placed.reserve(size_t(count));
+    for (int k = 1; k <= count; ++k) {
+        kept->push_back(drawable(cells.at(k - 1)));
+        if (kept->back().isNull())
+            continue;
+        const CellInfo cell = cellInfo(k);
+        placed.push_back({pixelsOf(std::as_const(kept->back())), cell.x, cell.y});
+    }
+    return placed;
+}
+
+} // namespace
+
 void drawLayout(QImage &canvas, const QList<QImage> &cells)
 {
     if (canvas.isNull())
@@ -24,15 +46,8 @@ void drawLayout(QImage &canvas, const QList<QImage> &cells)
     if (canvas.format() != QImage::Format_RGB32
         && canvas.format() != QImage::Format_ARGB32_Premultiplied)
         canvas = drawable(canvas);
-    const PixelView onto = pixelsOf(canvas);
-    const int count = std::min<int>(kCellCount, int(cells.size()));
-    for (int k = 1; k <= count; ++k) {
-        const QImage picture = drawable(cells.at(k - 1));
-        if (picture.isNull())
-            continue;
-        const CellInfo cell = cellInfo(k);
-        drawPixels(onto, pixelsOf(picture), cell.x, cell.y);
-    }
+    std::vector<QImage> kept;
+    drawPictures(pixelsOf(canvas), placeCells(cells, &kept));
 }
 
 QByteArray encodeBmp(const QImage &source)
@@ -49,18 +64,8 @@ QByteArray drawLayoutAsBmp(QImage &canvas, const QList<QImage> &cells)
         drawLayout(canvas, cells);
         return encodeBmp(canvas);
     }
-    std::vector<QImage> kept;   // converted pictures live until the pass is over
-    std::vector<PlacedPicture> placed;
-    const int count = std::min<int>(kCellCount, int(cells.size()));
-    kept.reserve(size_t(count));
-    placed.reserve(size_t(count));
-    for (int k = 1; k <= count; ++k) {
-        kept.push_back(drawable(cells.at(k - 1)));
-        if (kept.back().isNull())
-            continue;
-        const CellInfo cell = cellInfo(k);
-        placed.push_back({pixelsOf(std::as_const(kept.back())), cell.x, cell.y});
-    }
+    std::vector<QImage> kept;
+    const std::vector<PlacedPicture> placed = placeCells(cells, &kept);
     return drawAndEncodeBmp24(pixelsOf(canvas), placed);
 }
 
