@@ -131,9 +131,8 @@ int exportPeak(int size)
     for (const ImageControl *cell : child->RS)
         cells.append(cell->picture().image);
     QImage &canvas = fixture.program.mAvForm->canvas();
-    drawLayout(canvas, cells);
     QDir().mkpath(fixture.folder + QStringLiteral("Export"));
-    saveBitmap(canvas, fixture.folder + QStringLiteral("Export/castelo1.bmp"));
+    saveBitmapBytes(drawLayoutAsBmp(canvas, cells), fixture.folder + QStringLiteral("Export/castelo1.bmp"));
     struct rusage self;
     getrusage(RUSAGE_SELF, &self);
     std::printf("%ld\n", self.ru_maxrss);

@@ -101,10 +101,8 @@ void BM_Export(benchmark::State &state)
         cells.append(loadPicture(tilePicturePath(folder, k % 10)).image);
     QImage canvas = newWorkCanvas();
     const QString path = scratch().path() + QStringLiteral("/castelo1.bmp");
-    for (auto _ : state) {
-        drawLayout(canvas, cells);
-        saveBitmap(canvas, path);
-    }
+    for (auto _ : state)
+        saveBitmapBytes(drawLayoutAsBmp(canvas, cells), path);
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMicrosecond);
 
