@@ -33,15 +33,15 @@ bool fail(QString *error, const QString &absolutePath, const QString &reason)
 
 // The file a save replaces: a symbolic link is followed (up to 128 links, as Qt's QSaveFile
 // does) to the file it names, even one that does not exist yet, and the link itself stays.
-QString fileToReplace(const QString &path)
+QString fileToReplace(const QFileInfo &info)
 {
-    QFileInfo file(path);
-    if (!file.isSymLink())
-        return path;
+    if (!info.isSymLink())
+        return info.filePath();
+    QFileInfo file = info;
     int depth = 128;
     while (--depth && file.isSymLink())
         file.setFile(file.symLinkTarget());
-    return depth > 0 ? file.filePath() : path;
+    return depth > 0 ? file.filePath() : info.filePath();
 }
 
 // A new file beside `target`, a hidden one named after it with a random ending (so that a file
@@ -103,7 +103,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     // The new content goes to a temporary file beside the one it replaces, written and synced to
     // the disk, then renamed over it: until the rename the old file is whole, after it the new
     // one is. Any failure on the way removes the temporary file and leaves the old one as it was.
-    const QByteArray target = QFile::encodeName(fileToReplace(path));
+    const QByteArray target = QFile::encodeName(fileToReplace(info));
     struct stat existing;
     const bool exists = ::stat(target.constData(), &existing) == 0;
 

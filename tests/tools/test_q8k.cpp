@@ -145,6 +145,16 @@ QList<int> tilesOneToTwelve()
     return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 }
 
+// a.Q8K of tiles 1 to 12 from `tiles`, and gap.Q8K, the same but for cell 7, which names a
+// missing 99.bmp; both in `root`.
+bool writeLayoutAndGap(const QString &root, const QString &tiles)
+{
+    QList<int> gap = tilesOneToTwelve();
+    gap[6] = 99;
+    return writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve()))
+           && writeLines(root + QStringLiteral("gap.Q8K"), layoutOf(tiles, gap));
+}
+
 } // namespace
 
 class TestQ8k : public QObject
@@ -552,10 +562,7 @@ void TestQ8k::withoutTheFullBuild()
     const QString root = dir.path() + QLatin1Char('/');
     const QString tiles = root + QStringLiteral("tiles/");
     testsupport::makeTileSet(tiles, 0, 12);
-    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
-    QList<int> gap = tilesOneToTwelve();
-    gap[6] = 99;
-    QVERIFY(writeLines(root + QStringLiteral("gap.Q8K"), layoutOf(tiles, gap)));
+    QVERIFY(writeLayoutAndGap(root, tiles));
     auto withLine = [&](const QString &name, int k, const QString &picture) {
         QList<QByteArray> lines = layoutOf(tiles, tilesOneToTwelve());
         lines[k - 1] = LayoutText::pathBytes(tiles + picture);
@@ -821,10 +828,7 @@ void TestQ8k::failures()
     testsupport::makeTileSet(tiles, 0, 12);
     testsupport::makeTileSet(root + QStringLiteral("linha\nquebrada/"), 0, 12);
     testsupport::makeTileSet(root + QStringLiteral("fim\r\n/"), 0, 12);
-    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), layoutOf(tiles, tilesOneToTwelve())));
-    QList<int> gap = tilesOneToTwelve();
-    gap[6] = 99;
-    QVERIFY(writeLines(root + QStringLiteral("gap.Q8K"), layoutOf(tiles, gap)));
+    QVERIFY(writeLayoutAndGap(root, tiles));
     QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("pipe.Q8K")).constData(), 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.Q8K")));
     {
