@@ -113,10 +113,14 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     if (fd < 0)
         return fail(error, absolutePath, plainReason(errno));
 
-    auto abandon = [&](int e) {
-        ::close(fd);
+    // The temporary file removed, with the reason of the failure that gave it up.
+    auto discard = [&](int e) {
         ::unlink(temporary.constData());
         return fail(error, absolutePath, plainReason(e));
+    };
+    auto abandon = [&](int e) {
+        ::close(fd);
+        return discard(e);
     };
     errno = 0;
     if (exists && ::fchmod(fd, existing.st_mode & 0777) != 0)
@@ -128,17 +132,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     if (::fdatasync(fd) != 0)
         return abandon(errno);
     errno = 0;
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(temporary.constData());
-        return fail(error, absolutePath, plainReason(e));
-    }
+    if (::close(fd) != 0)
+        return discard(errno);
     errno = 0;
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temporary.constData());
-        return fail(error, absolutePath, plainReason(e));
-    }
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return discard(errno);
     return true;
 }
 

@@ -11,16 +11,11 @@
 #include "platform/error.h"
 #include "platform/metafile.h"
 #include "platform/picturecache.h"
+#include "platform/pixelimage.h"
 
 namespace quadrivo {
 
 namespace {
-
-QImage displayable(const QImage &image)
-{
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
-}
 
 QImage decodeIcon(const QByteArray &data)
 {
@@ -101,7 +96,7 @@ Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, Pictu
     if (data.isEmpty())
         return Picture();
     if (kind == PictureKind::Icon)
-        return remember(displayable(decodeIcon(data)));
+        return remember(drawable(decodeIcon(data)));
     return remember(renderMetafile(
         data, pictureExtension(nativePath).compare("emf", Qt::CaseInsensitive) == 0));
 }
