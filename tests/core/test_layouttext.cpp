@@ -2,6 +2,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/savefile.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,22 +20,10 @@
 #include <unistd.h>
 
 using namespace quadrivo;
+using testsupport::readAllBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readAllBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read>");
-    return f.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 QList<QByteArray> lineList(std::initializer_list<const char *> lines)
 {
@@ -646,15 +635,19 @@ void TestLayoutText::saveIntoReadOnlyFolderFails()
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const bool folderWritable = QFileInfo(folder).isWritable();
 
+    // A new file cannot be made there (the file already there is written in place: see
+    // test_savefile).
+    const QString fresh = folder + QStringLiteral("/new.Q8K");
     QString error;
-    const bool saved = folderWritable || LayoutText::placeholder().save(path, &error);
+    const bool saved = folderWritable || LayoutText::placeholder().save(fresh, &error);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ExeOwner);
     if (folderWritable)
         QSKIP("running with rights that write any folder (root); cannot make a read-only folder");
     QVERIFY(!saved);
-    QCOMPARE(error, cannotCreateFileMessage(path, QStringLiteral("Permission denied")));
+    QCOMPARE(error, cannotCreateFileMessage(fresh, QStringLiteral("Permission denied")));
     QCOMPARE(readAllBytes(path), oldBytes);
+    QVERIFY(!QFileInfo::exists(fresh));
 }
 
 void TestLayoutText::saveKeepsTheModeOfTheFile()

@@ -352,6 +352,14 @@ void TestQ8k::exportNames_data()
     QTest::newRow("several into a folder")
         << two << QStringList{QStringLiteral("-o"), QStringLiteral("out")}
         << QStringList{QStringLiteral("out/castelo.bmp"), QStringLiteral("out/mapa.bmp")};
+    // The longest names a folder holds (255 bytes): the hidden temporary name is shortened.
+    const QString longest = QString(251, QLatin1Char('m'));
+    QTest::newRow("-o of 255 bytes")
+        << one << QStringList{QStringLiteral("-o"), longest + QStringLiteral(".bmp")}
+        << QStringList{longest + QStringLiteral(".bmp")};
+    QTest::newRow("beside a layout of 255 bytes")
+        << QStringList{QStringLiteral("docs/") + longest + QStringLiteral(".Q8K")} << QStringList()
+        << QStringList{QStringLiteral("docs/") + longest + QStringLiteral(".bmp")};
 }
 
 void TestQ8k::exportNames()
@@ -809,6 +817,10 @@ void TestQ8k::failures_data()
         lineBreakInFolderMessage(QStringLiteral("@linha\nquebrada/")));
     row("collide with a folder with CR LF", {QStringLiteral("collide"), QStringLiteral("a.Q8K"), QStringLiteral("fim\r\n")},
         lineBreakInFolderMessage(QStringLiteral("@fim\r\n/")));
+    row("export onto a named pipe", {QStringLiteral("export"), QStringLiteral("a.Q8K"), QStringLiteral("-o"), QStringLiteral("pipe.Q8K")},
+        QStringLiteral("Cannot create file \"@pipe.Q8K\". ") + notRegularFileReason(S_IFIFO));
+    row("thumbnail onto a named pipe", {QStringLiteral("thumbnail"), QStringLiteral("a.Q8K"), QStringLiteral("pipe.Q8K")},
+        QStringLiteral("Cannot create file \"@pipe.Q8K\". ") + notRegularFileReason(S_IFIFO));
     row("new over a folder", {QStringLiteral("new"), QStringLiteral("tiles"), QStringLiteral("-o"), QStringLiteral("tiles")},
         QStringLiteral("Cannot create file \"@tiles\". Is a directory"));
     row("check of a missing layout", {QStringLiteral("check"), QStringLiteral("none.Q8K")},
