@@ -331,8 +331,16 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         beforeReplace();
     // The file stays open (and locked) until it has replaced the target.
     errno = 0;
-    if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
-        return discard(errno);
+    if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0) {
+        const int failure = errno;
+        // A sticky folder lets the user make files but not replace someone else's file, which
+        // the user may still write.
+        if (!exists || (failure != EPERM && failure != EACCES))
+            return discard(failure);
+        file.close();
+        ::unlinkat(folder.get(), temporary.constData(), 0);
+        return writeInPlace(folder.get(), name, data, absolutePath, error);
+    }
     file.close();
     // The rename lasts through a crash once the folder is synced. A file system that cannot sync
     // a folder (EINVAL) keeps it its own way.

@@ -173,6 +173,9 @@ void TestSaveFile::asANormalUser_data()
     QTest::newRow("new file, locked folder") << false << 0 << 0555 << denied << false;
     QTest::newRow("read-only file, open folder") << true << 0444 << 0755 << denied << false;
     QTest::newRow("writable file, open folder: a new file") << true << 0666 << 0755 << QString() << false;
+    // Mode 01777 with the file left to root: the sticky folder takes the temporary file but
+    // lets only the file's owner replace it.
+    QTest::newRow("someone else's writable file, sticky folder") << true << 0666 << 01777 << QString() << true;
 }
 
 void TestSaveFile::asANormalUser()
@@ -189,12 +192,17 @@ void TestSaveFile::asANormalUser()
     QVERIFY(QDir().mkdir(folder));
     const QString path = folder + QStringLiteral("/mapa.Q8K");
     const QByteArray oldBytes("old\r\nbytes, longer than the new ones\r\n");
+    const bool sticky = folderMode & S_ISVTX;
+    if (sticky && ::geteuid() != 0)
+        QSKIP("only root can leave a file of another user in the folder");
     if (exists) {
         QVERIFY(writeBytes(path, oldBytes));
         QCOMPARE(::chmod(native(path).constData(), mode_t(fileMode)), 0);
-        giveToNormalUser(path);
+        if (!sticky)
+            giveToNormalUser(path);
     }
-    giveToNormalUser(folder);
+    if (!sticky)
+        giveToNormalUser(folder);
     QCOMPARE(::chmod(native(folder).constData(), mode_t(folderMode)), 0);
     const struct stat before = statOf(path);
 
