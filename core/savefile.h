@@ -12,7 +12,8 @@ namespace quadrivo {
 // destroys what was there. Two cases are written in place instead (the existing file truncated,
 // written and synced; a crash in the middle can leave it incomplete): a file with more than one
 // hard link, which a new file would split from its other names, and a file the user may write in
-// a folder where no new file can be made. The target must be a regular file (or a link to one,
+// a folder where no new file can be made or where it cannot be replaced (a sticky folder, someone
+// else's file). The target must be a regular file (or a link to one,
 // which is followed and stays) or not exist: a folder, a named pipe, a socket or a device is
 // refused and left as it is, and so is an existing file that is not writable.
 //
