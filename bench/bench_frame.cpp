@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -108,7 +109,7 @@ QImage convertVector(const QByteArray &bmp)
 }
 
 // What writeFileAtomically does: a temporary file beside the target, written, synced to the disk,
-// renamed over it.
+// renamed over it, and the folder synced so that the rename lasts.
 void writeFloor(const QString &path, const QByteArray &data)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -126,6 +127,12 @@ void writeFloor(const QString &path, const QByteArray &data)
     ::fdatasync(fd);
     ::close(fd);
     ::rename(temp.constData(), target.constData());
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 // ---- the program under test ----

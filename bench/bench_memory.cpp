@@ -5,15 +5,20 @@
 //   bench_memory export 4096 the same with cell 1 holding a 4096 by 4096 tile
 //   bench_memory claims      peak RSS of a layout window opened on a layout whose twelve cells
 //                            are 1 KB RLE8 files that each claim 5790 by 5790 pixels
+//   bench_memory lineends    peak RSS of a layout window opened on the largest layout file there
+//                            may be: 24 lines, then line ends up to 64 MiB; also prints the ms
+//                            from the window's making to its first fill painted
 // Prints "<kB per window heap> <kB per window RSS>" or "<peak RSS kB>". Runs offscreen.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <malloc.h>
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include "bench/benchfixture.h"
+#include "core/filereader.h"
 #include "platform/imagecontrol.h"
 #include "windows/layout/tmdichild.h"
 #include "windows/work/tmavform.h"
@@ -200,6 +206,45 @@ int claimsPeak()
     return 0;
 }
 
+int lineEndsPeak()
+{
+    benchfixture::ProgramFixture fixture;
+    const QString root = fixture.dir.path();
+    const QString folder = benchfixture::makeTileSet(root, QStringLiteral("t128"), 128, 1);
+    fixture.useTileSet(folder);
+    fixture.program.Principal->show();
+    QByteArray text;
+    for (int k = 0; k < 12; ++k)
+        text += QFile::encodeName(tilePicturePath(folder, 0)) + "\r\n";
+    for (int k = 0; k < 12; ++k)
+        text += "0\r\n";
+    const QString layout = root + QStringLiteral("/lineends.Q8K");
+    {
+        // Written a megabyte at a time, so that the peak is the window's alone.
+        QFile file(layout);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return 1;
+        const QByteArray lineEnds(1024 * 1024, '\n');
+        for (qint64 left = kLayoutFileLimit - text.size(); left > 0; left -= lineEnds.size()) {
+            if (file.write(lineEnds.constData(), std::min<qint64>(left, lineEnds.size())) < 0)
+                return 1;
+        }
+    }
+    fixture.program.state.LayoutSource = FromText;
+    QElapsedTimer clock;
+    clock.start();
+    TMDIChild *child = fixture.program.Principal->CreateMDIChild(layout);
+    child->Timer1Timer();
+    child->repaint();
+    const qint64 ms = clock.elapsed();
+    if (child->RS[11]->picture().image.isNull())
+        return 1;
+    struct rusage self;
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("%ld %lld\n", self.ru_maxrss, static_cast<long long>(ms));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -218,6 +263,8 @@ int main(int argc, char **argv)
         return exportPeak(n);
     if (mode == QLatin1String("claims"))
         return claimsPeak();
-    std::fprintf(stderr, "usage: bench_memory windows N | bare N | export 128|4096 | claims\n");
+    if (mode == QLatin1String("lineends"))
+        return lineEndsPeak();
+    std::fprintf(stderr, "usage: bench_memory windows N | bare N | export 128|4096 | claims | lineends\n");
     return 2;
 }

@@ -29,6 +29,11 @@ CellInfo cellInfo(int k);
 // The 24-line text of a layout: for each cell the full path of its picture, then each cell's
 // tile number. Lines are kept as the bytes of the file, so what is read comes back byte for byte;
 // whether the text ends with a line end is kept too. Line numbers start at 1.
+//
+// Only the first 24 lines are ever used, so only they are kept one by one. The lines after them
+// (a file may have any number, up to its size limit) are kept as one piece, the file's bytes from
+// line 25 on, with their count: reading a file costs no more than its size, however many lines
+// it has, and those lines are written back as they were (line ends as CR LF, like every line).
 class LayoutText
 {
 public:
@@ -36,13 +41,17 @@ public:
 
     // "%1:-address%" .. "%12:-address%", "%1-nm%" .. "%12-nm%", ending with a line end.
     static LayoutText placeholder();
-    static LayoutText fromBytes(const QByteArray &bytes);
+    static LayoutText fromBytes(QByteArray bytes);
 
-    int lineCount() const { return int(mLines.size()); }
+    int lineCount() const { return int(mLines.size() + mRestLineCount); }
     bool endsWithLineEnd() const { return mEndsWithLineEnd; }
-    const QList<QByteArray> &lines() const { return mLines; }
+    // The lines after line 24, how many there are.
+    int extraLineCount() const { return int(mRestLineCount); }
+    // Every line, made on demand (the lines after 24 are split for it): for tests and tools.
+    QList<QByteArray> lines() const;
 
-    // A line the text does not have reads as empty.
+    // A line the text does not have reads as empty. A line after line 24 is found by going
+    // through the lines before it.
     QByteArray line(int i) const;
     // Replaces line i. A line the text does not have is left alone, except the one right after
     // the last line when the text ends with a line end: that one is added, without a line end.
@@ -65,10 +74,15 @@ public:
     // Text shown in the code view (line ends as '\n'; the view is never read back). A line longer
     // than kDisplayLineLimit characters shows only its first and last kDisplayLineKeep ones with
     // "…" between: laying out a line of megabytes would hold the view for minutes, and the
-    // lines themselves keep all their bytes.
+    // lines themselves keep all their bytes. Of the lines after line 24 the first
+    // kDisplayExtraLines are shown, then one line that says how many more the text keeps, so the
+    // view stays small whatever the file holds.
     static constexpr qsizetype kDisplayLineLimit = 4096;
     static constexpr qsizetype kDisplayLineKeep = 1000;
+    static constexpr qsizetype kDisplayExtraLines = 100;
     QString toDisplayText() const;
+    // The line the code view shows in place of `count` more lines after line `after`.
+    static QString moreLinesNote(qsizetype count, qsizetype after);
 
     // Replaces the text by the file's lines, read through readWholeFile() (filereader.h: regular
     // files only, never blocking, at most kLayoutFileLimit bytes); on failure the text is
@@ -81,13 +95,14 @@ public:
     static QByteArray pathBytes(const QString &path);
     static QString pathFromBytes(const QByteArray &bytes);
 
-    friend bool operator==(const LayoutText &a, const LayoutText &b)
-    {
-        return a.mLines == b.mLines && a.mEndsWithLineEnd == b.mEndsWithLineEnd;
-    }
+    // The same lines (line ends aside: a CR, an LF and a CR LF are the same line end) and the
+    // same final line end.
+    friend bool operator==(const LayoutText &a, const LayoutText &b);
 
 private:
-    QList<QByteArray> mLines;
+    QList<QByteArray> mLines;      // lines 1 to 24, or fewer
+    QByteArray mRest;              // the lines after 24, each with the line end it was read with
+    qsizetype mRestLineCount = 0;  // how many lines mRest holds
     bool mEndsWithLineEnd = false;
 };
 

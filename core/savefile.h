@@ -3,12 +3,35 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace quadrivo {
 
-// Writes `data` as the whole content of `path` in one piece through a temporary file that
-// replaces the old one only once it is complete, so a failed write never destroys what was there.
-// An existing file that is not writable is refused. On failure returns false and sets *error to
-// "Cannot create file "<absolute path>". <reason>".
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error);
+// Writes `data` as the whole content of `path` in one piece. The usual way is a temporary file
+// beside the target that replaces it only once it is complete and synced, so a failed write never
+// destroys what was there. Two cases are written in place instead (the existing file truncated,
+// written and synced; a crash in the middle can leave it incomplete): a file with more than one
+// hard link, which a new file would split from its other names, and a file the user may write in
+// a folder where no new file can be made or where it cannot be replaced (a sticky folder, someone
+// else's file). The target must be a regular file (or a link to one,
+// which is followed and stays) or not exist: a folder, a named pipe, a socket or a device is
+// refused and left as it is, and so is an existing file that is not writable.
+//
+// The folder is opened once at the start and everything after goes relative to it: making the
+// temporary file, the rename, the removal of a failed attempt and the folder's sync. Temporary
+// files of the same target left by an earlier save that was killed are removed first (only
+// regular files of this user with the exact hidden name, and none that a running save holds).
+//
+// On failure returns false and sets *error to "Cannot create file "<absolute path>". <reason>".
+// `beforeReplace`, when set, runs after the temporary file is complete and synced, right before
+// it replaces the target (tests use it to change the folder under a running save).
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error,
+                         const std::function<void()> &beforeReplace = {});
+
+// The hidden name that a save of the file named `targetName` (a file name, no folder) gives its
+// temporary files, without their random ending of kTemporaryEndingLength characters. Never longer
+// than a file name may be, whatever the length of `targetName`.
+inline constexpr int kTemporaryEndingLength = 8;
+QByteArray temporaryNamePrefix(const QByteArray &targetName);
 
 } // namespace quadrivo

@@ -216,3 +216,80 @@ if [ "$(id -u)" = 0 ]; then
     printf '| unwritable folder (export as another user) | %s (%s) | %s s, %s MB | | %s |\n' \
         "$(short "$SAID")" "$STATUS" "$SECS" "$PEAK_MB" "$(disk)"
 fi
+
+# The largest layout there may be: 24 sound lines, then line ends up to 64 MiB.
+python3 - "$WORK/good.Q8K" "$WORK/lineends.Q8K" <<'PY'
+import sys
+head = open(sys.argv[1], "rb").read()
+with open(sys.argv[2], "wb") as f:
+    f.write(head + b"\n" * (64 * 1024 * 1024 - len(head)))
+PY
+row "64 MiB layout: 24 sound lines, then line ends" lineends.Q8K
+measure "$Q8K" thumbnail "$WORK/lineends.Q8K" "$WORK/thumb.png"
+printf '| the same, `q8k thumbnail` | %s (%s) | %s s, %s MB | | |\n' "$(short "$SAID")" "$STATUS" "$SECS" "$PEAK_MB"
+
+# Outputs that are not regular files: refused, the node left as it is.
+mkdir -p "$WORK/nodes"
+mkfifo "$WORK/nodes/pipe.bmp"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$WORK/nodes/socket.bmp"
+mknod "$WORK/nodes/device.bmp" c 1 3 2>/dev/null
+for node in pipe socket device; do
+    target="$WORK/nodes/$node.bmp"
+    [ -e "$target" ] || continue
+    before="$(stat -c '%F %i' "$target")"
+    measure "$Q8K" export "$WORK/good.Q8K" -o "$target"
+    [ "$(stat -c '%F %i' "$target")" = "$before" ] && left="the node untouched ($before)" || left="the node REPLACED"
+    printf '| export onto a %s | %s (%s) | %s s, %s MB | | %s |\n' "$node" "$(short "$SAID")" "$STATUS" "$SECS" "$PEAK_MB" "$left"
+done
+
+# The longest file name (255 bytes): the hidden temporary name is shortened to fit.
+long="$WORK/out/$(head -c 251 /dev/zero | tr '\0' n).bmp"
+measure "$Q8K" export "$WORK/good.Q8K" -o "$long"
+[ -s "$long" ] && left="written" || left="NOT written"
+rm -f "$long"
+printf '| output name of 255 bytes | %s (%s) | %s s, %s MB | | %s%s |\n' "$(short "${SAID//$long/…}")" "$STATUS" "$SECS" "$PEAK_MB" "$left" \
+    "$(listing "$WORK/out" | grep -qv '^\./old\.bmp$' && echo '; other files left' || echo ', nothing else in the folder')"
+
+# A file with two hard links: written in place, both names see the new file.
+ln "$WORK/out/old.bmp" "$WORK/linked.bmp"
+printf 'old' >"$WORK/out/old.bmp"
+inode="$(stat -c %i "$WORK/out/old.bmp")"
+measure "$Q8K" export "$WORK/good.Q8K" -o "$WORK/out/old.bmp"
+cmp -s "$WORK/linked.bmp" "$WORK/old.copy" && [ "$(stat -c %i "$WORK/out/old.bmp")" = "$inode" ] &&
+    left="same inode, both names hold the new export" || left="the link was BROKEN"
+rm -f "$WORK/linked.bmp"
+printf '| export over a file with two hard links | %s (%s) | %s s, %s MB | | %s |\n' "$(short "$SAID")" "$STATUS" "$SECS" "$PEAK_MB" "$left"
+cp "$WORK/old.copy" "$WORK/out/old.bmp"
+
+# kill -9 at a random moment of 100 exports: the temporary files left, and what the next one does.
+killed=0
+for i in $(seq 1 100); do
+    "$Q8K" export "$WORK/good.Q8K" -o "$WORK/out/old.bmp" >/dev/null 2>&1 &
+    pid=$!
+    sleep "0.00$((RANDOM % 10))"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if listing "$WORK/out" | grep -q '^\./\.old\.bmp\.~'; then
+        killed=$((killed + 1))
+        "$Q8K" export "$WORK/good.Q8K" -o "$WORK/out/old.bmp" >/dev/null 2>&1
+        listing "$WORK/out" | grep -q '^\./\.old\.bmp\.~' && { killed="$killed, NOT removed"; break; }
+    fi
+done
+printf '| kill -9 at a random moment of 100 exports | | | | %s left a temporary file; the next export removed it each time |\n' "$killed"
+
+# As another user: an unwritable folder with a file that user may write (written in place), then
+# the same under a file size limit (the in-place write fails half-way).
+if [ "$(id -u)" = 0 ]; then
+    chmod 666 "$WORK/out/old.bmp" && chown nobody "$WORK/out/old.bmp"
+    inode="$(stat -c %i "$WORK/out/old.bmp")"
+    printf 'old' >"$WORK/out/old.bmp"
+    measure runuser -u nobody -- "$Q8K" export "$WORK/good.Q8K" -o "$WORK/out/old.bmp"
+    cmp -s "$WORK/out/old.bmp" "$WORK/old.copy" && [ "$(stat -c %i "$WORK/out/old.bmp")" = "$inode" ] &&
+        left="written in place (same inode)" || left="NOT written in place"
+    printf '| unwritable folder, file the user may write (export as another user) | %s (%s) | %s s, %s MB | | %s |\n' \
+        "$(short "$SAID")" "$STATUS" "$SECS" "$PEAK_MB" "$left"
+    measure runuser -u nobody -- prlimit --fsize=102400 "$Q8K" export "$WORK/good.Q8K" -o "$WORK/out/old.bmp"
+    printf '| the same with RLIMIT_FSIZE 100 KB | %s (%s) | %s s, %s MB | | %s bytes left in the file%s |\n' \
+        "$(short "$SAID")" "$STATUS" "$SECS" "$PEAK_MB" "$(stat -c %s "$WORK/out/old.bmp")" \
+        "$(listing "$WORK/out" | grep -qv '^\./old\.bmp$' && echo '; other files left' || echo ', nothing else in the folder')"
+fi

@@ -1,7 +1,10 @@
+#include "core/filereader.h"
 #include "core/layouttext.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/savefile.h"
+#include "support/filebytes.h"
+#include "support/sanitizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,27 +17,16 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quadrivo;
+using testsupport::readAllBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readAllBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read>");
-    return f.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 QList<QByteArray> lineList(std::initializer_list<const char *> lines)
 {
@@ -51,6 +43,15 @@ QByteArray numberedLines(int n)
     for (int i = 1; i <= n; ++i)
         b += "L" + QByteArray::number(i) + "\r\n";
     return b;
+}
+
+// "L1".."Ln" as a list of lines
+QList<QByteArray> numberedList(int n)
+{
+    QList<QByteArray> out;
+    for (int i = 1; i <= n; ++i)
+        out.append("L" + QByteArray::number(i));
+    return out;
 }
 
 // Lowers the file size limit for this process while alive; SIGXFSZ is ignored so that the write
@@ -97,6 +98,7 @@ private slots:
     void fromBytes();
     void toBytesKeepsFinalLineEnd();
     void toDisplayText();
+    void fileOfLineEndsCostsItsSize();
     void pathBytes();
     void loadFromFile_data();
     void loadFromFile();
@@ -238,6 +240,15 @@ void TestLayoutText::setLineOnMissingLines()
     shortText.makeFresh(QStringLiteral("/T/"));
     QCOMPARE(shortText.lines(), lineList({"/T/0.bmp", "/T/0.bmp", "/T/0.bmp"}));
     QVERIFY(!shortText.endsWithLineEnd());
+
+    // Past line 24 the same: a line replaced in place, one added after the last.
+    LayoutText longText = LayoutText::fromBytes(numberedLines(24) + "e\nf\n");
+    longText.setLine(25, "E");
+    longText.setLine(27, "g");
+    longText.setLine(28, "h");
+    QCOMPARE(longText.toBytes(), numberedLines(24) + "E\r\nf\r\ng");
+    QCOMPARE(longText.line(26), QByteArray("f"));
+    QCOMPARE(longText.lineCount(), 27);
 }
 
 void TestLayoutText::clearAppendSetAll()
@@ -267,6 +278,14 @@ void TestLayoutText::clearAppendSetAll()
     QCOMPARE(t.lineCount(), 1);
     QVERIFY(t.endsWithLineEnd());
     QCOMPARE(t.toBytes(), QByteArray("\r\n"));
+    // More than 24 lines, and one appended to a text without a final line end.
+    t.setAll(numberedList(26));
+    QCOMPARE(t.lines(), numberedList(26));
+    QCOMPARE(t.extraLineCount(), 2);
+    QCOMPARE(t.toBytes(), numberedLines(26));
+    LayoutText open = LayoutText::fromBytes(numberedLines(25) + "L26");
+    open.append("L27");
+    QCOMPARE(open, LayoutText::fromBytes(numberedLines(27)));
 }
 
 void TestLayoutText::fromBytes_data()
@@ -289,6 +308,21 @@ void TestLayoutText::fromBytes_data()
     QTest::newRow("empty lines") << QByteArray("\r\n\r\nx\r\n\r\n")
                                  << lineList({"", "", "x", ""}) << true;
     QTest::newRow("final lone CR") << QByteArray("a\r\nb\r") << lineList({"a", "b"}) << true;
+    // Past line 24 the lines are kept in one piece, with the same line ends.
+    const QByteArray first24 = numberedLines(24);
+    const QList<QByteArray> lines24 = numberedList(24);
+    QTest::newRow("past 24, CR LF") << first24 + "x\r\ny\r\n" << lines24 + lineList({"x", "y"}) << true;
+    QTest::newRow("past 24, mixed, no final line end")
+        << first24 + "x\ny\r\r\nz" << lines24 + lineList({"x", "y", "", "z"}) << false;
+    QTest::newRow("past 24, only line ends") << first24 + "\n\n\r" << lines24 + lineList({"", "", ""}) << true;
+    QTest::newRow("past 24, final lone CR") << first24 + "x\r" << lines24 + lineList({"x"}) << true;
+    QByteArray lf24 = first24;
+    lf24.replace("\r\n", "\n");
+    QTest::newRow("LF after line 24, then CR") << lf24 + "\rx" << lines24 + lineList({"", "x"}) << false;
+    QByteArray cr24 = first24;
+    cr24.replace("\r\n", "\r");
+    QTest::newRow("CR after line 24, then LF: one line end") << cr24 + "\nx" << lines24 + lineList({"x"}) << false;
+    QTest::newRow("24 lines without a final line end") << first24.chopped(2) << lines24 << false;
 }
 
 void TestLayoutText::fromBytes()
@@ -308,6 +342,14 @@ void TestLayoutText::toBytesKeepsFinalLineEnd()
     QCOMPARE(LayoutText::fromBytes("a\nb").toBytes(), QByteArray("a\r\nb"));
     QCOMPARE(LayoutText::fromBytes("a\rb\r").toBytes(), QByteArray("a\r\nb\r\n"));
     QCOMPARE(LayoutText::fromBytes("").toBytes(), QByteArray());
+    // The lines after line 24 too, and a file of CR LF comes back byte for byte.
+    QByteArray lf24 = numberedLines(24);
+    lf24.replace("\r\n", "\n");
+    QCOMPARE(LayoutText::fromBytes(lf24 + "x\ny\r\rz\n").toBytes(),
+             numberedLines(24) + "x\r\ny\r\n\r\nz\r\n");
+    QCOMPARE(LayoutText::fromBytes(lf24 + "x").toBytes(), numberedLines(24) + "x");
+    const QByteArray crlf = numberedLines(30) + "end";
+    QCOMPARE(LayoutText::fromBytes(crlf).toBytes(), crlf);
 }
 
 void TestLayoutText::toDisplayText()
@@ -317,6 +359,49 @@ void TestLayoutText::toDisplayText()
     QCOMPARE(LayoutText().toDisplayText(), QString());
     QCOMPARE(LayoutText::fromBytes("/t/\xc3\xa7.bmp\r\n").toDisplayText(),
              QString::fromLocal8Bit("/t/\xc3\xa7.bmp\n"));
+
+    // After line 24 the view shows the first kDisplayExtraLines lines, then how many more there
+    // are; a text that fits is shown whole.
+    const int shown = int(LayoutText::kDisplayExtraLines);
+    const QByteArray fits = numberedLines(24 + shown);
+    QCOMPARE(LayoutText::fromBytes(fits).toDisplayText(), QString::fromLatin1(fits).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QStringList many = LayoutText::fromBytes(numberedLines(24 + shown + 50)).toDisplayText().split(QLatin1Char('\n'));
+    QCOMPARE(many.size(), 24 + shown + 1);
+    QCOMPARE(many.at(24 + shown - 1), QStringLiteral("L%1").arg(24 + shown));
+    QCOMPARE(many.last(), LayoutText::moreLinesNote(50, 24 + shown));
+    QCOMPARE(LayoutText::moreLinesNote(1, 124), QString::fromUtf8("… mais 1 linha depois da linha 124, guardada no arquivo mas não mostrada"));
+
+    // A line of megabytes is decoded only at its two ends.
+    const QByteArray huge = QByteArray(3, 'a') + QByteArray(8 * 1024 * 1024, 'm') + "\xc3\xa7z";
+    const QString cut = LayoutText::fromBytes(numberedLines(24) + huge).toDisplayText().split(QLatin1Char('\n')).last();
+    QCOMPARE(cut.size(), 2 * LayoutText::kDisplayLineKeep + 1);
+    QVERIFY(cut.startsWith(QStringLiteral("aaam")));
+    QVERIFY(cut.endsWith(QString::fromUtf8("m\xc3\xa7z")));
+}
+
+// A file of nothing but line ends (the largest a layout may be) costs its own size once read:
+// the lines after line 24 stay the file's bytes, not millions of lines. Checked by the heap in
+// use, not by time.
+void TestLayoutText::fileOfLineEndsCostsItsSize()
+{
+    if (testsupport::kUnderAddressSanitizer)
+        QSKIP("the sanitizer's allocator does not report to mallinfo2");
+    const qsizetype size = kLayoutFileLimit;
+    QByteArray bytes(size, '\n');
+    auto heapInUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    const qint64 before = heapInUse();
+    const LayoutText t = LayoutText::fromBytes(std::move(bytes));
+    const qint64 grown = heapInUse() - before;
+    QCOMPARE(t.lineCount(), int(size));
+    QCOMPARE(t.extraLineCount(), int(size) - 24);
+    QVERIFY(t.endsWithLineEnd());
+    QVERIFY2(grown < 1024 * 1024, qPrintable(QStringLiteral("the text grew the heap by %1 bytes").arg(grown)));
+    QVERIFY(t.toDisplayText().size() < 1024);
+    QCOMPARE(t.line(int(size)), QByteArray());
+    QCOMPARE(t.toBytes().size(), 2 * size);
 }
 
 void TestLayoutText::pathBytes()
@@ -646,15 +731,19 @@ void TestLayoutText::saveIntoReadOnlyFolderFails()
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const bool folderWritable = QFileInfo(folder).isWritable();
 
+    // A new file cannot be made there (the file already there is written in place: see
+    // test_savefile).
+    const QString fresh = folder + QStringLiteral("/new.Q8K");
     QString error;
-    const bool saved = folderWritable || LayoutText::placeholder().save(path, &error);
+    const bool saved = folderWritable || LayoutText::placeholder().save(fresh, &error);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ExeOwner);
     if (folderWritable)
         QSKIP("running with rights that write any folder (root); cannot make a read-only folder");
     QVERIFY(!saved);
-    QCOMPARE(error, cannotCreateFileMessage(path, QStringLiteral("Permission denied")));
+    QCOMPARE(error, cannotCreateFileMessage(fresh, QStringLiteral("Permission denied")));
     QCOMPARE(readAllBytes(path), oldBytes);
+    QVERIFY(!QFileInfo::exists(fresh));
 }
 
 void TestLayoutText::saveKeepsTheModeOfTheFile()

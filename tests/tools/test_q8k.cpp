@@ -26,6 +26,7 @@
 #include "support/bmpfixtures.h"
 #include "support/metafilefixtures.h"
 #include "support/programfixture.h"
+#include "support/sanitizer.h"
 #include "windows/layout/layoutsession.h"
 
 using namespace quadrivo;
@@ -42,9 +43,10 @@ struct Run
 };
 
 // `program` with no display at all and a home of its own, in `folder`; with a file size limit
-// of `fileSizeLimit` bytes when it is not negative.
+// of `fileSizeLimit` bytes, and a limit of `dataLimit` bytes on its data (heap and private
+// mappings, RLIMIT_DATA), when they are not negative.
 Run runProgram(const QString &program, const QStringList &args, const QString &folder,
-               qint64 fileSizeLimit = -1)
+               qint64 fileSizeLimit = -1, qint64 dataLimit = -1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -55,11 +57,16 @@ Run runProgram(const QString &program, const QStringList &args, const QString &f
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
-    if (fileSizeLimit >= 0)
-        process.setChildProcessModifier([fileSizeLimit] {
+    process.setChildProcessModifier([fileSizeLimit, dataLimit] {
+        if (fileSizeLimit >= 0) {
             const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        }
+        if (dataLimit >= 0) {
+            const rlimit limit{rlim_t(dataLimit), rlim_t(dataLimit)};
+            ::setrlimit(RLIMIT_DATA, &limit);
+        }
+    });
     process.start(program, args);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -71,10 +78,11 @@ Run runProgram(const QString &program, const QStringList &args, const QString &f
 }
 
 // The tool as the build lays it out, the full build beside it.
-Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -1)
+Run q8k(const QStringList &args, const QString &folder, qint64 fileSizeLimit = -1,
+        qint64 dataLimit = -1)
 {
     return runProgram(testsupport::builtAppFolder() + QStringLiteral("/q8k"), args, folder,
-                      fileSizeLimit);
+                      fileSizeLimit, dataLimit);
 }
 
 // A copy of q8k in `bin` (made), with no full build beside it or in ../libexec/quadrivo: only
@@ -184,6 +192,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void fullDiskKeepsTheOldFile();
+    void fileOfLineEnds_data();
+    void fileOfLineEnds();
     void failures_data();
     void failures();
 };
@@ -352,6 +362,14 @@ void TestQ8k::exportNames_data()
     QTest::newRow("several into a folder")
         << two << QStringList{QStringLiteral("-o"), QStringLiteral("out")}
         << QStringList{QStringLiteral("out/castelo.bmp"), QStringLiteral("out/mapa.bmp")};
+    // The longest names a folder holds (255 bytes): the hidden temporary name is shortened.
+    const QString longest = QString(251, QLatin1Char('m'));
+    QTest::newRow("-o of 255 bytes")
+        << one << QStringList{QStringLiteral("-o"), longest + QStringLiteral(".bmp")}
+        << QStringList{longest + QStringLiteral(".bmp")};
+    QTest::newRow("beside a layout of 255 bytes")
+        << QStringList{QStringLiteral("docs/") + longest + QStringLiteral(".Q8K")} << QStringList()
+        << QStringList{QStringLiteral("docs/") + longest + QStringLiteral(".bmp")};
 }
 
 void TestQ8k::exportNames()
@@ -809,6 +827,10 @@ void TestQ8k::failures_data()
         lineBreakInFolderMessage(QStringLiteral("@linha\nquebrada/")));
     row("collide with a folder with CR LF", {QStringLiteral("collide"), QStringLiteral("a.Q8K"), QStringLiteral("fim\r\n")},
         lineBreakInFolderMessage(QStringLiteral("@fim\r\n/")));
+    row("export onto a named pipe", {QStringLiteral("export"), QStringLiteral("a.Q8K"), QStringLiteral("-o"), QStringLiteral("pipe.Q8K")},
+        QStringLiteral("Cannot create file \"@pipe.Q8K\". ") + notRegularFileReason(S_IFIFO));
+    row("thumbnail onto a named pipe", {QStringLiteral("thumbnail"), QStringLiteral("a.Q8K"), QStringLiteral("pipe.Q8K")},
+        QStringLiteral("Cannot create file \"@pipe.Q8K\". ") + notRegularFileReason(S_IFIFO));
     row("new over a folder", {QStringLiteral("new"), QStringLiteral("tiles"), QStringLiteral("-o"), QStringLiteral("tiles")},
         QStringLiteral("Cannot create file \"@tiles\". Is a directory"));
     row("check of a missing layout", {QStringLiteral("check"), QStringLiteral("none.Q8K")},
@@ -866,6 +888,49 @@ void TestQ8k::fullDiskKeepsTheOldFile()
     QCOMPARE(run.err, QStringLiteral("q8k: Cannot create file \"%1a.bmp\". %2\n").arg(root, qt_error_string(EFBIG)));
     QCOMPARE(bytesOf(root + QStringLiteral("a.bmp")), old);
     QCOMPARE(listing(root), before);
+}
+
+// The largest layout file there may be: a sound layout, then line ends up to 64 MiB. Every
+// command reads it within a bound on its memory (the data limit, far below the gigabytes that
+// splitting it into millions of lines took) and does its work on the 24 lines.
+void TestQ8k::fileOfLineEnds_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");   // % stands for the number of lines after line 24
+    QTest::newRow("check") << QStringList{QStringLiteral("check"), QStringLiteral("linhas.Q8K")}
+                           << QStringLiteral("linhas.Q8K:25: note: % lines after line 24 are kept but not used\n");
+    QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("linhas.Q8K"), QStringLiteral("-o"), QStringLiteral("x.bmp")}
+                            << QStringLiteral("x.bmp\n");
+    QTest::newRow("thumbnail") << QStringList{QStringLiteral("thumbnail"), QStringLiteral("linhas.Q8K"), QStringLiteral("x.png")}
+                               << QStringLiteral("x.png\n");
+}
+
+void TestQ8k::fileOfLineEnds()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    const QString layout = root + QStringLiteral("linhas.Q8K");
+    QVERIFY(writeLines(layout, layoutOf(tiles, tilesOneToTwelve())));
+    const qint64 extra = kLayoutFileLimit - QFileInfo(layout).size();
+    {
+        QFile file(layout);
+        QVERIFY(file.open(QIODevice::Append));
+        const QByteArray lineEnds(1024 * 1024, '\n');
+        for (qint64 left = extra; left > 0; left -= lineEnds.size())
+            QVERIFY(file.write(lineEnds.constData(), std::min<qint64>(left, lineEnds.size())) > 0);
+    }
+    QCOMPARE(QFileInfo(layout).size(), kLayoutFileLimit);
+
+    const qint64 dataLimit = testsupport::kUnderAddressSanitizer ? -1 : qint64(150) * 1024 * 1024;
+    const Run run = q8k(args, root, -1, dataLimit);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QString(out).replace(QLatin1Char('%'), QString::number(extra)));
 }
 
 QTEST_MAIN(TestQ8k)

@@ -93,11 +93,12 @@ private slots:
     void twelveHugeCellsHoldOnlySmallImages();
     void fromTextOpensTheLinesOwnBytes();
     void tenMegabyteLineIsShownShortened();
+    void abrirFileOfLineEnds();
 
     void salvarComoWritesTheTextAsItIsThen();
     void salvarComoFailure_data();
     void salvarComoFailure();
-    void failedSaveKeepsTheOldFile();
+    void salvarComoTakesTheLongestName();
 
 private:
     testsupport::TopLevelWindows mWindows;
@@ -873,6 +874,47 @@ void TestLayoutWindow::tenMegabyteLineIsShownShortened()
     QCOMPARE(view.mid(1), lines.mid(1));
 }
 
+// The largest layout file there may be, 24 lines and then nothing but line ends: the window
+// opens it, fills its cells from the 24 lines, shows a bounded view (the first lines after line
+// 24 and how many more there are), and Salvar Como writes the file back byte for byte.
+void TestLayoutWindow::abrirFileOfLineEnds()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    const QStringList lines = layoutLines(set, sameTile(3));
+    QByteArray bytes = layoutBytes(lines);
+    const qsizetype extra = (quadrivo::kLayoutFileLimit - bytes.size()) / 2;
+    bytes += QByteArray("\r\n").repeated(extra);
+    const QString layout = s.programFolder() + QStringLiteral("Docs/linhas.Q8K");
+    {
+        QFile file(layout);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    TMDIChild *w = s.abrir(layout);
+    QVERIFY(w);
+    QVERIFY(ticked(w));
+    QVERIFY(s.watcher().boxes().isEmpty());
+    QCOMPARE(w->text().extraLineCount(), int(extra));
+    QVERIFY(!cellIsEmpty(w, 1) && !cellIsEmpty(w, 12));
+    QCOMPARE(cellColour(w, 1), cellColour(w, 12));
+    const QStringList view = shownLines(w);
+    const int shown = int(quadrivo::LayoutText::kDisplayExtraLines);
+    QCOMPARE(view.size(), 24 + shown + 1);
+    QCOMPARE(view.mid(0, 24), lines);
+    QCOMPARE(view.mid(24, shown), QStringList(shown, QString()));
+    QCOMPARE(view.last(), quadrivo::LayoutText::moreLinesNote(extra - shown, 24 + shown));
+    QVERIFY(w->Memo1->toPlainText().size() < 16 * 1024);
+
+    s.watcher().planFileName(QStringLiteral("de volta"));
+    w->SalvarComo1Click();
+    QVERIFY(s.watcher().boxes().isEmpty());
+    QVERIFY(readFile(s.programFolder() + QStringLiteral("Docs/de volta.Q8K")) == bytes);
+}
+
 void TestLayoutWindow::salvarComoWritesTheTextAsItIsThen()
 {
     Session s;
@@ -943,21 +985,20 @@ void TestLayoutWindow::salvarComoFailure()
     QCOMPARE(w->windowTitle(), QStringLiteral("NONAME1"));
 }
 
-void TestLayoutWindow::failedSaveKeepsTheOldFile()
+// A name that just fits the file system's limit (255 bytes) saves over the file there: the
+// temporary file's hidden name is shortened to fit.
+void TestLayoutWindow::salvarComoTakesTheLongestName()
 {
-    // A name that just fits the file system's limit: the file itself can be there, but the
-    // temporary file the save writes first, with a longer name, cannot be made.
     Session s;
     QVERIFY(s.isValid());
     QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
     const QString name = QString(251, u'a') + QStringLiteral(".Q8K");
     const QString path = s.programFolder() + QStringLiteral("Docs/") + name;
-    const QByteArray old("texto antigo\r\n");
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             QSKIP("this file system does not take 255-byte names");
-        file.write(old);
+        file.write("texto antigo\r\n");
     }
     TMDIChild *w = s.novo();
     QVERIFY(ticked(w));
@@ -965,10 +1006,10 @@ void TestLayoutWindow::failedSaveKeepsTheOldFile()
     s.watcher().planFileName(name);
     w->SalvarComo1Click();
     QCOMPARE(s.watcher().fileDialogs().size(), 2);
-    QCOMPARE(s.watcher().boxes().size(), 1);
-    QCOMPARE(s.watcher().boxes().first().text,
-             QStringLiteral("Cannot create file \"%1\". %2.").arg(path, qt_error_string(ENAMETOOLONG)));
-    QCOMPARE(readFile(path), old);
+    QVERIFY(s.watcher().boxes().isEmpty());
+    QCOMPARE(readFile(path), w->text().toBytes());
+    QCOMPARE(QDir(s.programFolder() + QStringLiteral("Docs")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{name});
 }
 
 QTEST_MAIN(TestLayoutWindow)
