@@ -244,31 +244,51 @@
         }
     }
 
-    // One image-collection tileset per folder: its numbered pictures as tiles with those ids,
-    // then the other pictures the cells name, from id 256 on.
-    function makeTileset(folder, name, extraPaths) {
-        const tileset = new Tileset(name);
-        const files = regularFiles(folder);
-        const wanted = new Map();
-        for (const file of files) {
+    // The image-collection tilesets of one folder: its numbered pictures as tiles with those
+    // ids, then the other pictures the cells name, from id 256 on. Tiled draws a tile from the
+    // bottom-left corner of its cell, the editor from the top-left; Tiled offsets whole tilesets,
+    // so pictures of each height get a tileset of their own, moved up to the cell's top.
+    // Records each picture's tile in `tiles` (path -> tile).
+    function addFolderTilesets(map, folder, name, extraPaths, tiles) {
+        const byHeight = new Map();   // height -> (id -> path)
+        const add = function (id, path) {
+            const height = new Image(path).height || CELL_SIZE;
+            if (!byHeight.has(height))
+                byHeight.set(height, new Map());
+            byHeight.get(height).set(id, path);
+        };
+        for (const file of regularFiles(folder)) {
             const n = pictureNumber(file);
             if (n >= 0)
-                wanted.set(n, folder + "/" + file);
+                add(n, folder + "/" + file);
         }
-        extraPaths.forEach(function (path, i) { wanted.set(EXTRA_FIRST_ID + i, path); });
-        // Tile ids cannot be chosen: tiles are added up to the last id and the gaps removed.
-        const last = Math.max.apply(null, Array.from(wanted.keys()));
-        const gaps = [];
-        for (let id = 0; id <= last; ++id) {
-            const tile = tileset.addTile();
-            if (wanted.has(id))
-                tile.imageFileName = wanted.get(id);
-            else
-                gaps.push(tile);
+        extraPaths.forEach(function (path, i) { add(EXTRA_FIRST_ID + i, path); });
+
+        const heights = Array.from(byHeight.keys()).sort(function (a, b) {
+            return (a !== CELL_SIZE) - (b !== CELL_SIZE) || a - b;
+        });
+        for (const height of heights) {
+            const wanted = byHeight.get(height);
+            const tileset = new Tileset(heights.length === 1
+                                        ? name : name + " (" + height + " px high)");
+            if (height !== CELL_SIZE)
+                tileset.setTileOffset(Qt.point(0, height - CELL_SIZE));
+            // Tile ids cannot be chosen: tiles are added up to the last id and the gaps removed.
+            const last = Math.max.apply(null, Array.from(wanted.keys()));
+            const gaps = [];
+            for (let id = 0; id <= last; ++id) {
+                const tile = tileset.addTile();
+                if (wanted.has(id))
+                    tile.imageFileName = wanted.get(id);
+                else
+                    gaps.push(tile);
+            }
+            if (gaps.length > 0)
+                tileset.removeTiles(gaps);
+            map.addTileset(tileset);
+            for (const [id, path] of wanted)
+                tiles.set(path, tileset.tile(id));
         }
-        if (gaps.length > 0)
-            tileset.removeTiles(gaps);
-        return tileset;
     }
 
     function readMap(fileName) {
@@ -308,16 +328,14 @@
         map.orientation = TileMap.Orthogonal;
         map.layerDataFormat = TileMap.CSV;
 
-        const tilesets = new Map();
+        const tiles = new Map();   // picture path -> tile
         const names = new Set();
         for (const [folder, extras] of folders) {
             let name = FileInfo.fileName(folder) || folder;
             if (names.has(name))
                 name = folder;   // two folders of one name: the full path tells them apart
             names.add(name);
-            const tileset = makeTileset(folder, name, extras);
-            map.addTileset(tileset);
-            tilesets.set(folder, { tileset: tileset, extras: extras });
+            addFolderTilesets(map, folder, name, extras, tiles);
         }
 
         const layer = new TileLayer("Layout");
@@ -325,12 +343,8 @@
         layer.height = ROWS;
         const edit = layer.edit();
         cells.forEach(function (path, i) {
-            if (path === "")
-                return;
-            const set = tilesets.get(folderOf(path));
-            const n = pictureNumber(fileNameOf(path));
-            const id = n >= 0 ? n : EXTRA_FIRST_ID + set.extras.indexOf(path);
-            edit.setTile(i % COLUMNS, Math.floor(i / COLUMNS), set.tileset.tile(id));
+            if (path !== "")
+                edit.setTile(i % COLUMNS, Math.floor(i / COLUMNS), tiles.get(path));
         });
         edit.apply();
         map.addLayer(layer);

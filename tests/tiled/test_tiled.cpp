@@ -244,6 +244,7 @@ private:
     QString mOdd;      // a copy of some demo pictures under folders with spaces and accents
     QString mSparse;   // a set with pictures 3, 40 and 200 only, and one picture without a number
     QString mForms;    // 128 by 128 pictures in other BMP forms, numbered 0 to 3
+    QString mSizes;    // pictures of 64 by 64, 200 by 200, 128 by 128 and 128 by 40 pixels
 };
 
 void TestTiled::initTestCase()
@@ -271,6 +272,12 @@ void TestTiled::initTestCase()
     QVERIFY(writeBytes(mForms + QStringLiteral("1.bmp"), testsupport::bmp1(128, 128)));
     QVERIFY(writeBytes(mForms + QStringLiteral("2.bmp"), testsupport::bmpRle8(128, 128)));
     QVERIFY(writeBytes(mForms + QStringLiteral("3.bmp"), testsupport::bmp24(128, 128, true)));
+
+    mSizes = mWork.path() + QStringLiteral("/sizes/");
+    QVERIFY(writeBytes(mSizes + QStringLiteral("0.bmp"), testsupport::bmpSolid(64, 64, Qt::red)));
+    QVERIFY(writeBytes(mSizes + QStringLiteral("1.bmp"), testsupport::bmp24(200, 200)));
+    QVERIFY(writeBytes(mSizes + QStringLiteral("2.bmp"), testsupport::bmpSolid(128, 128, Qt::blue)));
+    QVERIFY(writeBytes(mSizes + QStringLiteral("3.bmp"), testsupport::bmpSolid(128, 40, Qt::yellow)));
 }
 
 void TestTiled::listsTheFormat_data()
@@ -670,7 +677,8 @@ void TestTiled::unreadableLayoutFails()
     }
 }
 
-// Tiled's renderer on the map made from a layout draws the pixels q8k export composes.
+// Tiled's renderer on the map made from a layout draws the pixels q8k export composes; where no
+// picture reaches, Tiled leaves the pixel transparent and the export's fresh canvas is white.
 void TestTiled::renderersAgree_data()
 {
     QTest::addColumn<QByteArray>("layout");
@@ -684,6 +692,9 @@ void TestTiled::renderersAgree_data()
     QTest::newRow("spaces and accents") << editorLayout(folders, {255, 208, 34, 1, 0, 0, 1, 34, 208, 255, 0, 1});
     QTest::newRow("sparse set") << editorLayout(twelve(mSparse), {3, 40, 200, 3, 40, 200, 3, 40, 200, 3, 40, 200});
     QTest::newRow("bitmap forms") << editorLayout(twelve(mForms), {0, 1, 2, 3, 3, 2, 1, 0, 0, 2, 1, 3});
+    // A picture shows from its cell's top-left corner at its own size; a large one reaches
+    // into later cells, which paint over it.
+    QTest::newRow("other sizes") << editorLayout(twelve(mSizes), {0, 1, 2, 3, 1, 0, 3, 1, 2, 3, 0, 1});
 }
 
 void TestTiled::renderersAgree()
@@ -710,9 +721,10 @@ void TestTiled::renderersAgree()
     QCOMPARE(fromQ8k.size(), QSize(kGridWidth, kGridHeight));
     for (int y = 0; y < kGridHeight; ++y) {
         for (int x = 0; x < kGridWidth; ++x) {
-            const QRgb t = fromTiled.pixel(x, y);
+            const QRgb p = fromTiled.pixel(x, y);
+            const QRgb t = qAlpha(p) == 0 ? qRgb(255, 255, 255) : p;
             const QRgb q = fromQ8k.pixel(x, y);
-            if (qAlpha(t) != 255 || (t & 0xffffff) != (q & 0xffffff))
+            if ((qAlpha(t) != 255 && qAlpha(t) != 0) || (t & 0xffffff) != (q & 0xffffff))
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2): Tiled %3, q8k %4")
                                      .arg(x).arg(y)
                                      .arg(t, 8, 16, QLatin1Char('0'))
