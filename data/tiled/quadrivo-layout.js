@@ -1,5 +1,5 @@
 /*
- * Quadrivo layouts (.Q8K) as Tiled maps: a Tiled extension (Tiled 1.8 and later).
+ * Quadrivo layouts (.Q8K) as Tiled maps: a Tiled extension (written for Tiled 1.8).
  *
  * Enable it by linking this file into Tiled's extensions folder, for example
  *   ln -s /usr/share/quadrivo/tiled/quadrivo-layout.js ~/.config/tiled/extensions/

@@ -26,6 +26,9 @@ export XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime" LC_ALL
 mkdir -p "$XDG_CONFIG_HOME/tiled/extensions" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 ln -s "$APP/tiled/quadrivo-layout.js" "$XDG_CONFIG_HOME/tiled/extensions/"
+# Tiled looks for news and updates on the network at start: not here.
+mkdir -p "$XDG_CONFIG_HOME/mapeditor.org"
+printf '[Install]\nCheckForUpdates=false\nDisplayNews=false\n' >"$XDG_CONFIG_HOME/mapeditor.org/tiled.conf"
 
 # A short layout folder: its path shows in the title and the tileset's pictures.
 mkdir -p "$WORK/jogo/Docs"
@@ -51,6 +54,7 @@ done
 [ -n "$win" ] || { cat "$WORK/tiled.log" >&2; fail "Tiled showed no window for the layout"; }
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool windowsize --sync "$win" 1500 860 2>/dev/null || true
+xdotool key --window "$win" ctrl+0 2>/dev/null || true   # the map at its own size
 sleep 2   # the tileset's pictures and the map view settle
 import -window root "$WORK/full.png"
 convert "$WORK/full.png" -resize 1000x -colors 256 -strip "PNG8:$DOCS/screenshot-tiled.png"

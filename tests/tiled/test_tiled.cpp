@@ -41,6 +41,8 @@ QString collideFolder()
     return testsupport::builtAppFolder() + QStringLiteral("/Collide/Demo/");
 }
 
+bool writeBytes(const QString &path, const QByteArray &bytes);
+
 // `program` in `folder` with a home of its own, without a display; with `extension` the
 // extension is linked into that home's Tiled extensions folder.
 Run runIsolated(const QString &program, const QStringList &args, const QString &folder,
@@ -55,6 +57,10 @@ Run runIsolated(const QString &program, const QStringList &args, const QString &
         QDir().mkpath(h + QLatin1String(sub));
     QFile::setPermissions(h + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner |
                                                               QFile::ExeOwner);
+    // Tiled's editor looks for news and updates on the network; never from a test.
+    if (!writeBytes(h + QStringLiteral("/.config/mapeditor.org/tiled.conf"),
+                    "[Install]\nCheckForUpdates=false\nDisplayNews=false\n"))
+        return run;
     if (extension &&
         !QFile::link(testsupport::builtAppFolder() + QStringLiteral("/tiled/quadrivo-layout.js"),
                      h + QStringLiteral("/.config/tiled/extensions/quadrivo-layout.js")))
