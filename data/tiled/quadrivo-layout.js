@@ -26,7 +26,9 @@
     const ROWS = 3;
     const CELL_SIZE = 128;
     const LINES = 2 * CELLS;
-    const FILE_LIMIT = 64 * 1024 * 1024;   // the editor's limit for a layout file
+    // A layout is 24 short lines; the whole text is kept in a map property, which Tiled writes
+    // into every map file, so a file far larger than any layout is refused.
+    const FILE_LIMIT = 1024 * 1024;
     const KEPT = "Quadrivo layout";
     const EXTRA_FIRST_ID = 256;            // pictures without a tile number: ids no number uses
 
@@ -90,11 +92,11 @@
     // Bytes as text that survives a map property: printable ASCII stays, every other byte (and
     // "%") becomes %XX.
     function escapeBytes(bytes) {
-        let out = "";
+        const out = [];
         for (const b of bytes)
-            out += (b >= 0x20 && b < 0x7f && b !== 0x25)
-                ? String.fromCharCode(b) : "%" + (b < 16 ? "0" : "") + b.toString(16).toUpperCase();
-        return out;
+            out.push((b >= 0x20 && b < 0x7f && b !== 0x25)
+                     ? String.fromCharCode(b) : "%" + (b < 16 ? "0" : "") + b.toString(16).toUpperCase());
+        return out.join("");
     }
 
     function unescapeBytes(text) {
@@ -226,18 +228,20 @@
     // ---- reading
 
     function readLayoutFile(fileName) {
-        // The name comes as typed: relative to Tiled's current folder, which is not where the
-        // layout's relative picture paths start.
-        const path = FileInfo.canonicalPath(fileName);
-        const cannot = "Cannot open file \"" + (path || fileName) + "\". ";
-        if (path === "")
+        // The name comes as typed, relative to Tiled's current folder: made absolute, so that
+        // the layout's relative picture paths start from its own folder. Links are not resolved,
+        // as the editor's dialog does not resolve them.
+        const path = FileInfo.cleanPath(FileInfo.isAbsolutePath(fileName)
+                                        ? fileName : FileInfo.canonicalPath(".") + "/" + fileName);
+        const cannot = "Cannot open file \"" + path + "\". ";
+        if (!File.exists(path))
             throw new Error(cannot + "No such file or directory");
         if (!regularFiles(FileInfo.path(path)).has(FileInfo.fileName(path)))
             throw new Error(cannot + "Not a regular file");
         const file = new BinaryFile(path, BinaryFile.ReadOnly);
         try {
             if (file.size > FILE_LIMIT)
-                throw new Error(cannot + "File too large (a layout is at most 64 MiB)");
+                throw new Error(cannot + "File too large (Tiled opens layouts of at most 1 MiB)");
             return { path: path, bytes: new Uint8Array(file.readAll()) };
         } finally {
             file.close();
@@ -249,7 +253,7 @@
     // bottom-left corner of its cell, the editor from the top-left; Tiled offsets whole tilesets,
     // so pictures of each height get a tileset of their own, moved up to the cell's top.
     // Records each picture's tile in `tiles` (path -> tile).
-    function addFolderTilesets(map, folder, name, extraPaths, tiles) {
+    function addFolderTilesets(map, folder, name, extraPaths, filesIn, tiles) {
         const byHeight = new Map();   // height -> (id -> path)
         const add = function (id, path) {
             const height = new Image(path).height || CELL_SIZE;
@@ -257,7 +261,7 @@
                 byHeight.set(height, new Map());
             byHeight.get(height).set(id, path);
         };
-        for (const file of regularFiles(folder)) {
+        for (const file of filesIn(folder)) {
             const n = pictureNumber(file);
             if (n >= 0)
                 add(n, folder + "/" + file);
@@ -296,6 +300,13 @@
         const layoutFolder = FileInfo.path(file.path);
         const text = parseLayout(file.bytes);
 
+        const listings = new Map();   // each folder is listed once
+        const filesIn = function (folder) {
+            if (!listings.has(folder))
+                listings.set(folder, regularFiles(folder));
+            return listings.get(folder);
+        };
+
         // What each cell shows: a picture that exists and that Tiled can load, or nothing.
         const cells = [];
         const folders = new Map();   // folder -> pictures without a tile number, in order
@@ -304,7 +315,7 @@
             let problem = "";
             if (path === null)
                 problem = "its line is not a picture path Tiled can use";
-            else if (!regularFiles(folderOf(path)).has(fileNameOf(path)))
+            else if (!filesIn(folderOf(path)).has(fileNameOf(path)))
                 problem = "\"" + path + "\" is missing or not a regular file";
             else if (new Image(path).width === 0)
                 problem = "Tiled cannot load \"" + path + "\"";
@@ -335,7 +346,7 @@
             if (names.has(name))
                 name = folder;   // two folders of one name: the full path tells them apart
             names.add(name);
-            addFolderTilesets(map, folder, name, extras, tiles);
+            addFolderTilesets(map, folder, name, extras, filesIn, tiles);
         }
 
         const layer = new TileLayer("Layout");

@@ -251,6 +251,7 @@ private:
     QString mSparse;   // a set with pictures 3, 40 and 200 only, and one picture without a number
     QString mForms;    // 128 by 128 pictures in other BMP forms, numbered 0 to 3
     QString mSizes;    // pictures of 64 by 64, 200 by 200, 128 by 128 and 128 by 40 pixels
+    QString mLink;     // a link to the demo set, no trailing '/'
 };
 
 void TestTiled::initTestCase()
@@ -278,6 +279,9 @@ void TestTiled::initTestCase()
     QVERIFY(writeBytes(mForms + QStringLiteral("1.bmp"), testsupport::bmp1(128, 128)));
     QVERIFY(writeBytes(mForms + QStringLiteral("2.bmp"), testsupport::bmpRle8(128, 128)));
     QVERIFY(writeBytes(mForms + QStringLiteral("3.bmp"), testsupport::bmp24(128, 128, true)));
+
+    mLink = mWork.path() + QStringLiteral("/ligação");
+    QVERIFY(QFile::link(QDir::cleanPath(demoFolder()), mLink));
 
     mSizes = mWork.path() + QStringLiteral("/sizes/");
     QVERIFY(writeBytes(mSizes + QStringLiteral("0.bmp"), testsupport::bmpSolid(64, 64, Qt::red)));
@@ -382,6 +386,17 @@ void TestTiled::layoutComesBackAsItWas_data()
     QTest::newRow("pictures without a number") << (lines.join("\r\n") + "\r\n") << named;
 
     QTest::newRow("empty file") << QByteArray() << QStringList(kCellCount, QString());
+
+    // Lines past line 24 up to the largest file Tiled opens.
+    QByteArray large = demoLayout + QByteArray(1024 * 1024 - demoLayout.size() - 2, 'x') + "\r\n";
+    QTest::newRow("1 MiB") << large << demoCells;
+
+    // Pictures named through a link (as an install's Tiles/Demo is) keep that name.
+    const QString link = mLink;
+    QStringList linked;
+    for (int n : varied)
+        linked.append(link + QStringLiteral("/") + QString::number(n) + QStringLiteral(".bmp"));
+    QTest::newRow("set through a link") << editorLayout(twelve(link + QStringLiteral("/")), varied) << linked;
 }
 
 void TestTiled::layoutComesBackAsItWas()
@@ -667,8 +682,12 @@ void TestTiled::unreadableLayoutFails()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta.Q8K")));
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fila.Q8K")));
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    // One byte more than the largest layout Tiled opens (which the next test reads).
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("grande.Q8K")), QByteArray(1024 * 1024 + 1, 'x')));
     const QList<QPair<QString, QString>> cases{
-        {QStringLiteral("nada.Q8K"), QStringLiteral("Cannot open file \"nada.Q8K\". No such file or directory")},
+        {QStringLiteral("nada.Q8K"), QStringLiteral("Cannot open file \"%1/nada.Q8K\". No such file or directory")},
+        {QStringLiteral("grande.Q8K"),
+         QStringLiteral("Cannot open file \"%1/grande.Q8K\". File too large (Tiled opens layouts of at most 1 MiB)")},
         {QStringLiteral("pasta.Q8K"), QStringLiteral("Cannot open file \"%1/pasta.Q8K\". Not a regular file")},
         {QStringLiteral("fila.Q8K"), QStringLiteral("Cannot open file \"%1/fila.Q8K\". Not a regular file")}};
     for (const auto &c : cases) {
