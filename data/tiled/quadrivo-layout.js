@@ -184,8 +184,13 @@
 
     // ---- paths and pictures
 
+    // The folder of an absolute path, without a trailing "/" except for the root.
     function folderOf(path) {
-        return path.substring(0, path.lastIndexOf("/"));
+        return path.substring(0, Math.max(path.lastIndexOf("/"), 1));
+    }
+
+    function inFolder(folder, name) {
+        return folder === "/" ? "/" + name : folder + "/" + name;
     }
 
     function fileNameOf(path) {
@@ -264,7 +269,7 @@
         for (const file of filesIn(folder)) {
             const n = pictureNumber(file);
             if (n >= 0)
-                add(n, folder + "/" + file);
+                add(n, inFolder(folder, file));
         }
         extraPaths.forEach(function (path, i) { add(EXTRA_FIRST_ID + i, path); });
 
