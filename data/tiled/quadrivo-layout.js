@@ -445,6 +445,8 @@
                 throw new Refusal(cellName(k) + " takes its tile from \"" + tile.tileset.name +
                                   "\", a tileset cut from one image; a layout names one picture " +
                                   "file per cell, so only image-collection tilesets can be written");
+            if (!tile.imageFileName)
+                throw new Refusal(cellName(k) + " shows a tile without a picture file");
             const path = FileInfo.cleanPath(tile.imageFileName);
             const address = utf8Encode(path);
             if (path === readWith && sameBytes(lineOf(text, k), address))

@@ -638,6 +638,15 @@ void TestTiled::otherMapsAreRefused_data()
                                 .arg(pic) +
                                 csvLayer(1, ones))
         << QStringLiteral("cell 1 (row 1, column 1) takes its tile from \"atlas\", a tileset cut from one image");
+    QTest::newRow("tile without a picture")
+        << tmxMap(kMapSize, QStringLiteral(" <tileset firstgid=\"1\" name=\"set\" tilewidth=\"128\" "
+                                           "tileheight=\"128\" tilecount=\"2\" columns=\"0\">\n"
+                                           "  <tile id=\"0\"><image width=\"128\" height=\"128\" "
+                                           "source=\"%1\"/></tile>\n  <tile id=\"1\"/>\n"
+                                           " </tileset>\n")
+                                .arg(pic) +
+                                csvLayer(1, {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1}))
+        << QStringLiteral("cell 6 (row 2, column 2) shows a tile without a picture file");
     QList<quint32> gids = ones;
     gids[6] = 0;
     QTest::newRow("empty cell") << tmxMap(kMapSize, set + csvLayer(1, gids))
