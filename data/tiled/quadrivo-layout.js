@@ -209,13 +209,42 @@
         return m && Number(m[1]) <= 255 ? Number(m[1]) : -1;
     }
 
-    // Regular files of a folder, by name. Pipes and devices are not listed (File.System is left
-    // out), so nothing read through this list can block.
+    // The names of the regular files of a folder, links left out: pipes, devices and sockets
+    // are not listed (File.System is left out), but Tiled lists a link to one as a file.
     function regularFiles(folder) {
         const names = new Set();
         if (folder !== "" && File.exists(folder)) {
-            for (const name of File.directoryEntries(folder, File.Files | File.Hidden))
+            for (const name of File.directoryEntries(folder, File.Files | File.Hidden | File.NoSymLinks))
                 names.add(name);
+        }
+        return names;
+    }
+
+    // Lists each folder once, for the length of one read.
+    function folderLister() {
+        const listings = new Map();
+        return function (folder) {
+            if (!listings.has(folder))
+                listings.set(folder, regularFiles(folder));
+            return listings.get(folder);
+        };
+    }
+
+    // Whether a path leads, through any links, to a regular file, which can be read without
+    // blocking (a pipe would hold Tiled for ever, a device never end).
+    function isRegularFile(path, filesIn) {
+        const real = FileInfo.canonicalPath(path);
+        return real !== "" && filesIn(folderOf(real)).has(fileNameOf(real));
+    }
+
+    // The names in a folder that lead to regular files, links to them included.
+    function picturesIn(folder, filesIn) {
+        const names = [];
+        if (File.exists(folder)) {
+            for (const name of File.directoryEntries(folder, File.Files | File.Hidden)) {
+                if (isRegularFile(inFolder(folder, name), filesIn))
+                    names.push(name);
+            }
         }
         return names;
     }
@@ -241,7 +270,7 @@
         const cannot = "Cannot open file \"" + path + "\". ";
         if (!File.exists(path))
             throw new Error(cannot + "No such file or directory");
-        if (!regularFiles(FileInfo.path(path)).has(FileInfo.fileName(path)))
+        if (!isRegularFile(path, folderLister()))
             throw new Error(cannot + "Not a regular file");
         const file = new BinaryFile(path, BinaryFile.ReadOnly);
         try {
@@ -266,7 +295,7 @@
                 byHeight.set(height, new Map());
             byHeight.get(height).set(id, path);
         };
-        for (const file of filesIn(folder)) {
+        for (const file of picturesIn(folder, filesIn)) {
             const n = pictureNumber(file);
             if (n >= 0)
                 add(n, inFolder(folder, file));
@@ -305,12 +334,7 @@
         const layoutFolder = FileInfo.path(file.path);
         const text = parseLayout(file.bytes);
 
-        const listings = new Map();   // each folder is listed once
-        const filesIn = function (folder) {
-            if (!listings.has(folder))
-                listings.set(folder, regularFiles(folder));
-            return listings.get(folder);
-        };
+        const filesIn = folderLister();
 
         // What each cell shows: a picture that exists and that Tiled can load, or nothing.
         const cells = [];
@@ -320,7 +344,7 @@
             let problem = "";
             if (path === null)
                 problem = "its line is not a picture path Tiled can use";
-            else if (!filesIn(folderOf(path)).has(fileNameOf(path)))
+            else if (!isRegularFile(path, filesIn))
                 problem = "\"" + path + "\" is missing or not a regular file";
             else if (new Image(path).width === 0)
                 problem = "Tiled cannot load \"" + path + "\"";

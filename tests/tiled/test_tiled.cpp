@@ -252,6 +252,8 @@ private:
     QString mForms;    // 128 by 128 pictures in other BMP forms, numbered 0 to 3
     QString mSizes;    // pictures of 64 by 64, 200 by 200, 128 by 128 and 128 by 40 pixels
     QString mLink;     // a link to the demo set, no trailing '/'
+    QString mHostile;  // 0.bmp a picture; 1.bmp a pipe, 2.bmp a link to it, 3.bmp a link to
+                       // /dev/zero, 4.bmp a folder
 };
 
 void TestTiled::initTestCase()
@@ -282,6 +284,13 @@ void TestTiled::initTestCase()
 
     mLink = mWork.path() + QStringLiteral("/ligação");
     QVERIFY(QFile::link(QDir::cleanPath(demoFolder()), mLink));
+
+    mHostile = mWork.path() + QStringLiteral("/hostile/");
+    QVERIFY(writeBytes(mHostile + QStringLiteral("0.bmp"), readBytes(demoFolder() + QStringLiteral("0.bmp"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(mHostile + QStringLiteral("1.bmp")).constData(), 0600), 0);
+    QVERIFY(QFile::link(mHostile + QStringLiteral("1.bmp"), mHostile + QStringLiteral("2.bmp")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), mHostile + QStringLiteral("3.bmp")));
+    QVERIFY(QDir().mkpath(mHostile + QStringLiteral("4.bmp")));
 
     mSizes = mWork.path() + QStringLiteral("/sizes/");
     QVERIFY(writeBytes(mSizes + QStringLiteral("0.bmp"), testsupport::bmpSolid(64, 64, Qt::red)));
@@ -348,6 +357,17 @@ void TestTiled::layoutComesBackAsItWas_data()
     folders[6] = mWork.path() + QStringLiteral("/gone/"), gaps[6].clear();
     numbers[11] = 256, gaps[11].clear();
     QTest::newRow("missing pictures") << editorLayout(folders, numbers) << gaps;
+
+    // Nothing that could block or never end is read, neither for a cell nor for its tileset.
+    folders = twelve(demo);
+    gaps = demoCells;
+    for (int k = 1; k <= 5; ++k)
+        folders[k - 1] = mHostile;
+    gaps[0] = mHostile + QStringLiteral("0.bmp");
+    for (int k = 2; k <= 5; ++k)
+        gaps[k - 1].clear();
+    QTest::newRow("pipes, devices and folders")
+        << editorLayout(folders, {0, 1, 2, 3, 4, 12, 13, 99, 200, 1, 2, 208}) << gaps;
 
     QByteArray lf = demoLayout;
     QTest::newRow("LF line ends") << lf.replace("\r\n", "\n") << demoCells;
