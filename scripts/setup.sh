@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
   qt6-svg-dev libemf2svg-dev libwmf-dev
   python3 python3-pil
+  tiled
   libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox

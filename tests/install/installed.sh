@@ -24,6 +24,7 @@ SHARE="$PREFIX/share/quadrivo"
 for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full libexec/quadrivo/libquadrivo-metafile.so \
          share/quadrivo/System/0.bmp share/quadrivo/System/ABOUTFRM.BMP \
          share/quadrivo/Tiles/Demo/Demo.Q8S share/quadrivo/Collide/Demo/Demo.Q8C \
+         share/quadrivo/tiled/quadrivo-layout.js \
          share/applications/org.quadrivo.Quadrivo.desktop share/metainfo/org.quadrivo.Quadrivo.metainfo.xml \
          share/mime/packages/org.quadrivo.Quadrivo.xml share/icons/hicolor/256x256/apps/quadrivo.png \
          share/man/man1/quadrivo.1.gz; do

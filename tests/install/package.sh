@@ -19,6 +19,7 @@ done
 dpkg-deb -c "${deb[0]}" >"$OUT/contents"
 for f in ./usr/bin/quadrivo ./usr/bin/q8k ./usr/libexec/quadrivo/q8k-full \
          ./usr/share/quadrivo/System/0.bmp ./usr/share/quadrivo/Tiles/Demo/Demo.Q8S \
+         ./usr/share/quadrivo/tiled/quadrivo-layout.js \
          ./usr/share/applications/org.quadrivo.Quadrivo.desktop ./usr/share/doc/quadrivo/copyright; do
     grep -q " $f$" "$OUT/contents" || fail "the package has no $f"
 done
@@ -37,7 +38,8 @@ mkdir "$OUT/unpacked"
 tar -xzf "${tgz[0]}" -C "$OUT/unpacked" || fail "the archive does not unpack"
 top=("$OUT"/unpacked/*)
 [ "${#top[@]}" -eq 1 ] && [ -d "${top[0]}" ] || fail "the archive does not hold one folder"
-for f in quadrivo q8k q8k-full libquadrivo-metafile.so System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C; do
+for f in quadrivo q8k q8k-full libquadrivo-metafile.so System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C \
+         tiled/quadrivo-layout.js; do
     [ -e "${top[0]}/$f" ] || fail "the portable folder has no $f"
 done
 "${top[0]}/quadrivo" --version >/dev/null || fail "the unpacked program does not run"
