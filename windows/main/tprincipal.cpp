@@ -197,10 +197,9 @@ void TPrincipal::createControls()
     SLN->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label3 = new QLabel(QStringLiteral("Conjunto Ativo: "));
     Label3->setObjectName(QStringLiteral("Label3"));
-    CTPath = new QLabel(QStringLiteral("%path%"));
+    CTPath = new ElidedLabel(QStringLiteral("%path%"));
     CTPath->setObjectName(QStringLiteral("CTPath"));
-    CTPath->setTextFormat(Qt::PlainText);
-    for (QLabel *label : {Label1, SLN, Label3, CTPath})
+    for (QLabel *label : {Label1, SLN, Label3})
         label->setTextFormat(Qt::PlainText);
 
     ToolBar3->addWidget(separator(8, QStringLiteral("ToolButton2")));
