@@ -446,10 +446,16 @@ void TPrincipal::SB1Change()
         // The dialog's path, not CTPath: after a partial load the slots already show the new folder.
         const QString folder = folderOf(OpenDialog1.fileName());
         const int page = SB1->value();
+        int slot = 0;
         try {
-            for (int i = 0; i < kSlotCount; ++i)
-                SL[i]->loadFromFile(tilePicturePath(folder, slotPictureNumber(page, i)));
+            for (; slot < kSlotCount; ++slot)
+                SL[slot]->loadFromFile(tilePicturePath(folder, slotPictureNumber(page, slot)));
         } catch (const PlatformError &) {
+            // The load ends at the first picture that fails, with its one error box. The slots
+            // from there on are emptied: what they showed belongs to the page before, not to the
+            // tiles they select now.
+            for (; slot < kSlotCount; ++slot)
+                SL[slot]->setPicture(Picture());
             SB1->cancelPress();
             throw;
         }
