@@ -188,6 +188,7 @@ void TPrincipal::createControls()
     ToolBar3->setFixedHeight(20);
     ToolBar3->toggleViewAction()->setVisible(false);
     ToolBar3->setFont(pixelFont(QStringLiteral("Verdana"), QFont::SansSerif, 11));
+    applyBlackText(ToolBar3);
 
     Label1 = new QLabel(QStringLiteral("Tile Selecionado: "));
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -212,6 +213,7 @@ void TPrincipal::createControls()
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(true);
+    applyBlackText(StatusBar);
 }
 
 void TPrincipal::createActions()
