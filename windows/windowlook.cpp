@@ -14,9 +14,20 @@ QFont pixelFont(const QString &family, QFont::StyleHint hint, int pixels)
 void applyWindowLook(QWidget *window, const QString &family)
 {
     window->setFont(pixelFont(family, QFont::SansSerif, 11));
-    QPalette pal = window->palette();
+}
+
+void applyBlackText(QWidget *widget)
+{
+    // The window and button colour of the default (Fusion) palette.
+    const QColor lightGrey(239, 239, 239);
+    QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, Qt::black);
-    window->setPalette(pal);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    pal.setColor(QPalette::Window, lightGrey);
+    pal.setColor(QPalette::Button, lightGrey);
+    widget->setPalette(pal);
+    // A widget that paints no background of its own (the status bar) shows its parent's.
+    widget->setAutoFillBackground(true);
 }
 
 QFont codeViewFont()

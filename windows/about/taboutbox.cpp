@@ -26,6 +26,7 @@ TAboutBox::TAboutBox(Program &program, QWidget *owner, QWidget *parent)
     setModal(true);
 
     applyWindowLook(this, QStringLiteral("MS Sans Serif"));
+    applyBlackText(this);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -81,8 +81,10 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
 
 Qt::WindowFlags TMDIChild::subWindowFlags()
 {
+    // The fixed-size hint is what tells the sub-window that it cannot be resized: without it,
+    // its own menu offers Size, which does nothing on a window of fixed size.
     return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 }
 
 void TMDIChild::fitSubWindow(QMdiSubWindow *sub)

@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "core/paths.h"
+#include "platform/quitsignals.h"
 #include "platform/settingsfolder.h"
 #include "resources/icons.h"
 #include "windows/main/commandline.h"
@@ -87,6 +88,8 @@ int main(int argc, char *argv[])
 
     FontSetUp fonts;
 
+    // Caught from before the settings folder is made until after it is gone.
+    quadrivo::QuitSignals quitSignals;
     // Made before the application object, so that it goes after it and every settings object.
     const quadrivo::PrivateSettingsFolder settings;
     QApplication app(argc, argv);
@@ -109,6 +112,12 @@ int main(int argc, char *argv[])
     ProgramWindows windows(program);
     // After the frame's start has made Tiles and Collide: a system install shows its demo sets there.
     quadrivo::linkDemoSets(folders);
+    // Logout, a closed terminal or Ctrl+C: Sair, then the end of any box or dialog still open
+    // (each returns as if cancelled), so the program ends as it does from its menu.
+    quitSignals.quitOnSignal(program.Principal, [&program] {
+        program.Principal->FileExit1Execute();
+        QCoreApplication::quit();
+    });
     program.Principal->show();
     return app.exec();
 }

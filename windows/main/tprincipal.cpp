@@ -188,6 +188,7 @@ void TPrincipal::createControls()
     ToolBar3->setFixedHeight(20);
     ToolBar3->toggleViewAction()->setVisible(false);
     ToolBar3->setFont(pixelFont(QStringLiteral("Verdana"), QFont::SansSerif, 11));
+    applyBlackText(ToolBar3);
 
     Label1 = new QLabel(QStringLiteral("Tile Selecionado: "));
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -197,10 +198,9 @@ void TPrincipal::createControls()
     SLN->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label3 = new QLabel(QStringLiteral("Conjunto Ativo: "));
     Label3->setObjectName(QStringLiteral("Label3"));
-    CTPath = new QLabel(QStringLiteral("%path%"));
+    CTPath = new ElidedLabel(QStringLiteral("%path%"));
     CTPath->setObjectName(QStringLiteral("CTPath"));
-    CTPath->setTextFormat(Qt::PlainText);
-    for (QLabel *label : {Label1, SLN, Label3, CTPath})
+    for (QLabel *label : {Label1, SLN, Label3})
         label->setTextFormat(Qt::PlainText);
 
     ToolBar3->addWidget(separator(8, QStringLiteral("ToolButton2")));
@@ -213,6 +213,7 @@ void TPrincipal::createControls()
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(true);
+    applyBlackText(StatusBar);
 }
 
 void TPrincipal::createActions()
@@ -447,10 +448,16 @@ void TPrincipal::SB1Change()
         // The dialog's path, not CTPath: after a partial load the slots already show the new folder.
         const QString folder = folderOf(OpenDialog1.fileName());
         const int page = SB1->value();
+        int slot = 0;
         try {
-            for (int i = 0; i < kSlotCount; ++i)
-                SL[i]->loadFromFile(tilePicturePath(folder, slotPictureNumber(page, i)));
+            for (; slot < kSlotCount; ++slot)
+                SL[slot]->loadFromFile(tilePicturePath(folder, slotPictureNumber(page, slot)));
         } catch (const PlatformError &) {
+            // The load ends at the first picture that fails, with its one error box. The slots
+            // from there on are emptied: what they showed belongs to the page before, not to the
+            // tiles they select now.
+            for (; slot < kSlotCount; ++slot)
+                SL[slot]->setPicture(Picture());
             SB1->cancelPress();
             throw;
         }

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "platform/elidedlabel.h"
 #include "platform/filedialog.h"
 #include "platform/scrollbar.h"
 #include "windows/mainmenu.h"
@@ -44,7 +45,9 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *SLN = nullptr;
     QLabel *Label3 = nullptr;
-    QLabel *CTPath = nullptr;
+    // Shortened in the middle when the tool bar has no room for the whole folder; its text()
+    // is always the whole folder.
+    quadrivo::ElidedLabel *CTPath = nullptr;
     QStatusBar *StatusBar = nullptr;
 
     quadrivo::FileDialog OpenDialog;    // layout files, for Abrir

@@ -74,6 +74,8 @@ private slots:
     void frameShortcutsWhileALayoutWindowIsActive();
     void layoutMenuReachesTheFramesCommands();
     void subWindowMenuKeepsNoKey();
+    void subWindowMenuOffersWhatTheWindowDoes_data();
+    void subWindowMenuOffersWhatTheWindowDoes();
 
     void novoFillsEveryCellWithTileZero();
     void freshFillWithoutTileZeroKeepsThePlaceholder();
@@ -352,6 +354,43 @@ void TestLayoutWindow::subWindowMenuKeepsNoKey()
     QVERIFY(w);
     QCOMPARE(s.principal().layoutWindows().size(), 1);
     QVERIFY(s.watcher().boxes().isEmpty());
+}
+
+void TestLayoutWindow::subWindowMenuOffersWhatTheWindowDoes_data()
+{
+    QTest::addColumn<bool>("minimized");
+    QTest::addColumn<QStringList>("offered");
+
+    // The window has a fixed size and no maximise button: Size and Maximize would do nothing.
+    QTest::newRow("normal") << false
+                            << QStringList{QStringLiteral("&Move"), QStringLiteral("Mi&nimize"),
+                                           QStringLiteral("Stay on &Top"), QStringLiteral("&Close")};
+    QTest::newRow("minimized") << true
+                               << QStringList{QStringLiteral("&Restore"), QStringLiteral("Stay on &Top"),
+                                              QStringLiteral("&Close")};
+}
+
+// The entries of the sub-window's own menu that are shown and enabled, in their order.
+void TestLayoutWindow::subWindowMenuOffersWhatTheWindowDoes()
+{
+    QFETCH(bool, minimized);
+    QFETCH(QStringList, offered);
+
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    TMDIChild *w = s.novo();
+    QVERIFY(w);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub && sub->systemMenu());
+    if (minimized)
+        sub->showMinimized();
+
+    QStringList found;
+    for (const QAction *action : sub->systemMenu()->actions())
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled())
+            found << action->text();
+    QCOMPARE(found, offered);
 }
 
 void TestLayoutWindow::layoutMenuReachesTheFramesCommands()

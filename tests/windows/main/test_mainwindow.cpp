@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <functional>
 
 #include "core/programstate.h"
 #include "framedriver.h"
@@ -82,6 +86,7 @@ private slots:
     void windowAndMinimumSize();
     void paletteControls();
     void lowerToolBar();
+    void setFolderShortenedInTheToolBar();
 
     // Menus and actions.
     void menuBarTopEntries();
@@ -356,6 +361,80 @@ void TestMainWindow::lowerToolBar()
     QCOMPARE(frame().StatusBar, frame().statusBar());
     QVERIFY(frame().StatusBar->isVisible());
     QCOMPARE(frame().StatusBar->currentMessage(), QString());
+}
+
+// A set folder wider than the room left in the lower tool bar is shortened in the middle, the
+// whole folder in its tool tip; the bar never moves "Conjunto Ativo" and the folder behind its
+// extension button. A folder that fits, later or at a larger width, shows whole.
+void TestMainWindow::setFolderShortenedInTheToolBar()
+{
+    startShown();
+    QString longFolder = mFixture->folder() + QStringLiteral("Tiles/");
+    for (int i = 1; i <= 6; ++i)
+        longFolder += QString::fromUtf8("pasta de tiles número %1/").arg(i);
+    const QString longMarker = makeTileSet(longFolder, 0, 9);
+    const QString shortFolder = mFixture->folder() + QStringLiteral("Tiles/curto/");
+    const QString shortMarker = makeTileSet(shortFolder, 0, 9);
+    QToolBar *bar = frame().ToolBar3;
+    ElidedLabel *path = frame().CTPath;
+
+    // What a tool tip request over the label shows (the tip of the step before fades first).
+    auto toolTipShown = [&] {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("(the tool tip before stays)");
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), path->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(path, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    auto expectPath = [&](const QString &folder, bool whole) {
+        QCOMPARE(frame().tileSetFolder(), folder);
+        // The tool bar lays itself out again once the label has asked for it, and the frame
+        // lays out the tool bar.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(path->isVisible());
+        QCOMPARE(path->shownText() == folder, whole);
+        QVERIFY(frame().Label3->isVisible());
+        QVERIFY(frame().Label3->geometry().right() < path->geometry().left());
+        QVERIFY(path->geometry().right() < bar->width());
+        const auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!extension || !extension->isVisible());
+        if (whole) {
+            QCOMPARE(toolTipShown(), QString());
+            return;
+        }
+        const QString shown = path->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(folder.left(12)));
+        QVERIFY(shown.endsWith(folder.right(12)));
+        QVERIFY(path->fontMetrics().horizontalAdvance(shown) <= path->width());
+        QCOMPARE(toolTipShown(), folder);
+    };
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QString folder;
+        bool whole;
+    };
+    const Step steps[] = {
+        {"a long folder", [&] { loadTileSet(frame(), *mWatcher, longMarker); }, longFolder, false},
+        {"the frame widened", [&] { frame().resize(1800, 520); }, longFolder, true},
+        {"the frame narrowed again", [&] { frame().resize(720, 520); }, longFolder, false},
+        {"a short folder after the long one", [&] { loadTileSet(frame(), *mWatcher, shortMarker); }, shortFolder, true},
+        {"the long folder again", [&] { loadTileSet(frame(), *mWatcher, longMarker); }, longFolder, false},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        expectPath(step.folder, step.whole);
+        if (QTest::currentTestFailed()) {
+            qWarning("at the step: %s", step.what);
+            return;
+        }
+    }
+    QVERIFY(mWatcher->boxes().isEmpty());
 }
 
 void TestMainWindow::menuBarTopEntries()

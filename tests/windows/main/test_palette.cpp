@@ -52,6 +52,8 @@ private slots:
     void setMissingATileLoadsUpToIt_data();
     void setMissingATileLoadsUpToIt();
     void lastPageStopsAtTile256();
+    void failedPageEmptiesTheSlotsFromTheFailingOne_data();
+    void failedPageEmptiesTheSlotsFromTheFailingOne();
     void failedArrowPressStepsOnce();
     void dragPassesEveryPage_data();
     void dragPassesEveryPage();
@@ -353,8 +355,57 @@ void TestPalette::lastPageStopsAtTile256()
 
     QCOMPARE(mWatcher->boxes().size(), 1);
     QCOMPARE(mWatcher->boxes().first().text, cannotOpenMissing(folder + QStringLiteral("256.bmp")));
-    QCOMPARE(slotColours(frame()), tileColours(250, 0, 6) + tileColours(6, 0, 4));
+    // Slots 6 to 9 select tile 0 there: they show nothing rather than the tiles of page 0.
+    QCOMPARE(slotColours(frame()), tileColours(250, 0, 6) + repeated(QColor(), 4));
     QCOMPARE(frame().SB1->value(), 25);
+}
+
+void TestPalette::failedPageEmptiesTheSlotsFromTheFailingOne_data()
+{
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<int>("failing");   // the tile whose picture cannot be read
+    QTest::addColumn<bool>("missing");  // missing, or there but not a bitmap
+
+    QTest::newRow("page 0 after page 1, tile 4 missing") << 1 << 0 << 4 << true;
+    QTest::newRow("page 2 after page 3, its first tile missing") << 3 << 2 << 20 << true;
+    QTest::newRow("page 6 after page 5, its last tile not a bitmap") << 5 << 6 << 69 << false;
+}
+
+// The load stops at the failing picture with one box; that slot and the later ones show no
+// picture, never one of the page before. The next page loads whole again.
+void TestPalette::failedPageEmptiesTheSlotsFromTheFailingOne()
+{
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(int, failing);
+    QFETCH(bool, missing);
+
+    startFrame();
+    const QString folder = setFolder(QStringLiteral("set"));
+    loadTileSet(frame(), *mWatcher, makeTileSet(folder));
+    frame().SB1->setValue(fromPage);
+    QCOMPARE(slotColours(frame()), tileColours(10 * fromPage, 0));
+    const QString broken = folder + QString::number(failing) + QStringLiteral(".bmp");
+    QFile::remove(broken);
+    if (!missing) {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BM not a bitmap");
+    }
+
+    frame().SB1->setValue(toPage);
+
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    QCOMPARE(mWatcher->boxes().first().text,
+             missing ? cannotOpenMissing(broken) : errorBoxText(QStringLiteral("Bitmap image is not valid")));
+    const int loaded = failing - 10 * toPage;
+    QCOMPARE(slotColours(frame()), tileColours(10 * toPage, 0, loaded) + repeated(QColor(), 10 - loaded));
+    QCOMPARE(frame().SB1->value(), toPage);
+
+    frame().SB1->setValue(toPage + 2);
+    QCOMPARE(slotColours(frame()), tileColours(10 * toPage + 20, 0));
+    QCOMPARE(mWatcher->boxes().size(), 1);
 }
 
 void TestPalette::failedArrowPressStepsOnce()
