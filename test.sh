@@ -5,7 +5,7 @@
 # with a short run of each fuzz target. Set QUADRIVO_SANITIZE=0 to skip the second build.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
-source "$ROOT/scripts/setup.sh"
+source "$ROOT/scripts/setup.sh" all
 status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure --parallel "${TEST_JOBS:-2}" --timeout 600) || status=1
 

@@ -8,7 +8,7 @@ set -euo pipefail
 
 SOURCE="$(cd "$(dirname "$0")/.." && pwd)"
 # The program's packages and the benchmarks' own (tmxrasterizer, hyperfine), nothing built.
-QUADRIVO_BENCH_PACKAGES=1 QUADRIVO_SETUP_PACKAGES_ONLY=1 source "$SOURCE/scripts/setup.sh" >&2
+QUADRIVO_BENCH_PACKAGES=1 QUADRIVO_SETUP_PACKAGES_ONLY=1 source "$SOURCE/scripts/setup.sh" all >&2
 BUILD="${1:-$SOURCE/build-bench}"
 cmake -S "$SOURCE" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUADRIVO_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j4 >/dev/null

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QMutex>
 
@@ -17,11 +16,12 @@ QString metafileModuleName()
     return QStringLiteral("libquadrivo-metafile.so");
 }
 
-QStringList metafileModuleCandidates(const QString &executableFolder, const QString &installedRelative)
+QString metafileModulePath(const QString &executableFolder, const QString &installedRelative, InstallKind kind)
 {
     const QDir folder(executableFolder);
-    return {QDir::cleanPath(folder.filePath(metafileModuleName())),
-            QDir::cleanPath(folder.filePath(installedRelative + QLatin1Char('/') + metafileModuleName()))};
+    const QString place = kind == InstallKind::Portable ? metafileModuleName()
+                                                        : installedRelative + QLatin1Char('/') + metafileModuleName();
+    return QDir::cleanPath(folder.filePath(place));
 }
 
 namespace {
@@ -71,16 +71,9 @@ QImage renderMetafileWithModule(const QString &modulePath, const QByteArray &fil
 
 QImage renderMetafile(const QByteArray &fileBytes, bool enhanced)
 {
-    // The first candidate that exists; when none does, the error names the installed place.
-    const QStringList candidates = metafileModuleCandidates(QCoreApplication::applicationDirPath(),
-                                                            QStringLiteral(QUADRIVO_METAFILE_FROM_BIN));
-    QString path = candidates.last();
-    for (const QString &candidate : candidates) {
-        if (QFileInfo(candidate).isFile()) {
-            path = candidate;
-            break;
-        }
-    }
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    const QString path = metafileModulePath(executableFolder, QStringLiteral(QUADRIVO_METAFILE_FROM_BIN),
+                                            locateProgramFolders(executableFolder).kind);
     return renderMetafileWithModule(path, fileBytes, enhanced);
 }
 

@@ -1,11 +1,13 @@
 // The metafile renderer as the editor uses it: a module loaded at the first metafile. It draws
 // what the renderer linked into the tools draws, its refusals keep their message, and a module
-// that cannot be loaded is an error that names it.
+// that cannot be loaded is an error that names it, at the place of the layout the program runs in.
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTest>
 
 #include "platform/error.h"
+#include "platform/metafile.h"
 #include "platform/metafilemodule.h"
 #include "support/metafilefixtures.h"
 
@@ -37,7 +39,9 @@ private slots:
     void drawsThroughTheModule();
     void refusalsKeepTheirMessage();
     void missingModuleIsNamed();
-    void candidatePlaces();
+    void missingModuleIsNamedWhereThisLayoutKeepsIt();
+    void modulePlace_data();
+    void modulePlace();
 };
 
 void TestMetafileModule::drawsThroughTheModule_data()
@@ -80,11 +84,37 @@ void TestMetafileModule::missingModuleIsNamed()
     QCOMPARE(renderError(QStringLiteral(QUADRIVO_METAFILE_MODULE_FILE), emfDrawing(sample), true), QString());
 }
 
-void TestMetafileModule::candidatePlaces()
+void TestMetafileModule::missingModuleIsNamedWhereThisLayoutKeepsIt()
 {
-    QCOMPARE(metafileModuleCandidates(QStringLiteral("/opt/q/bin"), QStringLiteral("../lib/x86_64-linux-gnu/quadrivo")),
-             (QStringList{QStringLiteral("/opt/q/bin/libquadrivo-metafile.so"),
-                          QStringLiteral("/opt/q/lib/x86_64-linux-gnu/quadrivo/libquadrivo-metafile.so")}));
+    // The test program's folder has no System pictures and no installed data folder above it: a
+    // portable folder without its module, which is looked for beside the executable only.
+    QString error;
+    try {
+        renderMetafile(emfDrawing(sample), true);
+    } catch (const PlatformError &e) {
+        error = e.message();
+    }
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libquadrivo-metafile.so");
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot load the metafile renderer ") + beside + QStringLiteral(": ")),
+             qPrintable(error));
+}
+
+void TestMetafileModule::modulePlace_data()
+{
+    QTest::addColumn<InstallKind>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("portable folder: beside the executable")
+        << InstallKind::Portable << QStringLiteral("/opt/q/bin/libquadrivo-metafile.so");
+    QTest::newRow("system install: the private library folder")
+        << InstallKind::System << QStringLiteral("/opt/q/lib/x86_64-linux-gnu/quadrivo/libquadrivo-metafile.so");
+}
+
+void TestMetafileModule::modulePlace()
+{
+    QFETCH(InstallKind, kind);
+    QFETCH(QString, path);
+    QCOMPARE(metafileModulePath(QStringLiteral("/opt/q/bin"), QStringLiteral("../lib/x86_64-linux-gnu/quadrivo"), kind),
+             path);
 }
 
 QTEST_GUILESS_MAIN(TestMetafileModule)

@@ -4,32 +4,111 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The options that QGuiApplication and QApplication take out of the command line themselves. They
+// are known here only so that they are not refused; they stay in argv for the application object.
+// --help lists the program's own options, --help-all these too.
+struct QtOption
+{
+    const char *name;
+    const char *valueName;   // nullptr for a switch
+    const char *description;
+};
+
+const QtOption qtOptions[] = {
+    {"style", "style", "Qt: the widget style (fusion, windows)."},
+    {"stylesheet", "file", "Qt: a style sheet for every window."},
+    {"widgetcount", nullptr, "Qt: counts the widgets left at the end."},
+    {"reverse", nullptr, "Qt: lays the windows out from right to left."},
+    {"platform", "name[:options]", "Qt: the window system plugin (xcb, wayland, offscreen)."},
+    {"platformpluginpath", "path", "Qt: where the window system plugins are looked for."},
+    {"platformtheme", "theme", "Qt: the desktop theme plugin."},
+    {"plugin", "plugin", "Qt: an extra plugin to load (input devices)."},
+    {"qwindowgeometry", "geometry", "Qt: the main window's place and size (WxH+X+Y)."},
+    {"qwindowicon", "icon", "Qt: the main window's icon."},
+    {"qwindowtitle", "title", "Qt: the main window's title."},
+    {"session", "session", "Qt: the session to restore."},
+    {"display", "display", "Qt: the X display to use (host:screen)."},
+    {"geometry", "geometry", "Qt: the main window's place and size on X (WxH+X+Y)."},
+};
+
+bool isSetInEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+// A window system to start on: a display named in the environment, a platform plugin chosen
+// there, or either given as Qt's option.
+bool displayGiven(bool platformOrDisplayOption)
+{
+    return isSetInEnvironment("DISPLAY") || isSetInEnvironment("WAYLAND_DISPLAY")
+           || isSetInEnvironment("QT_QPA_PLATFORM") || platformOrDisplayOption;
+}
+
+// Without a window system Qt would abort the program with a message about reinstalling it.
+int refuseWithoutDisplay()
+{
+    std::fputs("quadrivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the editor needs a "
+               "graphical session; q8k works without one.\n",
+               stderr);
+    return 1;
+}
+
+void addOptions(QCommandLineParser &parser, bool listQtOptions)
+{
+    for (const QtOption &qt : qtOptions) {
+        QCommandLineOption option(QString::fromLatin1(qt.name), QString::fromLatin1(qt.description));
+        if (qt.valueName)
+            option.setValueName(QString::fromLatin1(qt.valueName));
+        if (!listQtOptions)
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+} // namespace
 
 int handleCommandLine(int argc, char *argv[])
 {
     if (argc <= 1)
-        return -1;
+        return displayGiven(false) ? -1 : refuseWithoutDisplay();
     // A core application only: it needs no display and is gone before the GUI one is made.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quadrivo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
 
+    const auto makeParser = [](QCommandLineParser &parser, bool listQtOptions) {
+        parser.setApplicationDescription(QStringLiteral(
+            "Quadrivo 1.1 KT, the editor of screen layouts for tile games.\n"
+            "Without options it opens the editor, which needs a graphical session.\n"
+            "Layouts are exported and checked from the command line with q8k."));
+        // Qt's options are single words after one dash (-style fusion), as Qt reads them.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addHelpOption();
+        parser.addVersionOption();
+        addOptions(parser, listQtOptions);
+    };
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Quadrivo 1.1 KT, the editor of screen layouts for tile games.\n"
-        "Without options it opens the editor, which needs a graphical session.\n"
-        "Layouts are exported and checked from the command line with q8k."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    makeParser(parser, false);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "quadrivo: %s Try quadrivo --help.\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        QCommandLineParser all;
+        makeParser(all, true);
+        std::fputs(qPrintable(all.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         std::printf("quadrivo %s\n", QUADRIVO_VERSION);
         return 0;
     }
@@ -38,5 +117,7 @@ int handleCommandLine(int argc, char *argv[])
                      qPrintable(parser.positionalArguments().constFirst()));
         return 2;
     }
+    if (!displayGiven(parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"))))
+        return refuseWithoutDisplay();
     return -1;
 }
