@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
-  qt6-svg-dev libemf2svg-dev libwmf-dev
+  qt6-svg-dev libemf2svg-dev libwmf-dev libseccomp-dev
   python3 python3-pil
   libbenchmark-dev
   fonts-dejavu-core fonts-liberation
