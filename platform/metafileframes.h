@@ -31,6 +31,20 @@ constexpr quint32 kMaxFileBytes = quint32(64) << 20;
 
 namespace quadrivo {
 
+// True in the sanitizer build (AddressSanitizer), where the renderer's limits adapt: its start is
+// slower, it reserves terabytes of address space, and its leak check at exit traces threads.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // What holds the renderer once it has read its request.
 enum MetafileJail : quint32 {
     kJailSeccomp = 1,    // system calls: no new processes, no network, no signals to others

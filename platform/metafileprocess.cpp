@@ -53,17 +53,7 @@ QString metafileRendererPath()
 
 int metafileRendererTimeoutMs()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return 20000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return 20000;
-#else
-    return 2000;
-#endif
-#else
-    return 2000;
-#endif
+    return kAddressSanitizer ? 20000 : 2000;
 }
 
 namespace {

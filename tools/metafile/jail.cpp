@@ -96,7 +96,7 @@ bool seccomp(bool openNothing)
                      SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind),
                      SCMP_SYS(listen), SCMP_SYS(accept), SCMP_SYS(accept4), SCMP_SYS(tkill),
                      SCMP_SYS(pidfd_open), SCMP_SYS(pidfd_send_signal), SCMP_SYS(pidfd_getfd),
-                     SCMP_SYS(ptrace), SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev),
+                     SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev),
                      SCMP_SYS(unshare), SCMP_SYS(setns), SCMP_SYS(mount), SCMP_SYS(umount2),
                      SCMP_SYS(pivot_root), SCMP_SYS(chroot), SCMP_SYS(io_uring_setup),
                      SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register), SCMP_SYS(bpf),
@@ -111,16 +111,25 @@ bool seccomp(bool openNothing)
                      SCMP_SYS(setxattr), SCMP_SYS(lsetxattr), SCMP_SYS(removexattr),
                      SCMP_SYS(lremovexattr)})
         refuse(call);
+    if (!kAddressSanitizer)
+        refuse(SCMP_SYS(ptrace));
     // Threads only: a clone without CLONE_THREAD is a new process. clone3 passes its flags in
     // memory the filter cannot read; refused as missing, the C library falls back to clone.
-    rc |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                           SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
+    // The sanitizer build's leak check at exit runs a tracer that shares the address space
+    // (CLONE_VM) and traces the threads: there such clones and ptrace are let through, still
+    // inside the jail, which they inherit.
+    if (kAddressSanitizer)
+        rc |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
+                               SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD | CLONE_VM, 0));
+    else
+        rc |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
+                               SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
     refuse(SCMP_SYS(clone3), ENOSYS);
     // Signals to this process only.
     const scmp_datum_t self = scmp_datum_t(::getpid());
     for (int call : {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo),
                      SCMP_SYS(rt_tgsigqueueinfo)})
-        rc |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, SCMP_A0(SCMP_CMP_NE, self));
+        rc |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, SCMP_A0(SCMP_CMP_NE, self, 0));
     if (openNothing) {
         for (int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat)})
             refuse(call, EACCES);

@@ -14,6 +14,10 @@
 // - Without Landlock, seccomp refuses to open any file at all instead: text is drawn with the
 //   fonts opened before the jail closed.
 //
+// In the sanitizer build, the leak check's tracer (a clone sharing the address space, and
+// ptrace) is let through, and the renderer adds its own /proc folder to what it may read;
+// everything else holds the same.
+//
 // Refused calls fail with EPERM (EACCES for opening files), so a library sees an error, not a
 // kill. Returns the MetafileJail bits in force (metafileframes.h), or 0 when seccomp could not
 // be installed, in which case the caller must not go on.

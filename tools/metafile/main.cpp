@@ -33,6 +33,16 @@
 #include "platform/metafile.h"
 #include "platform/metafileframes.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QUADRIVO_LEAK_CHECK 1
+#endif
+#endif
+#ifndef QUADRIVO_LEAK_CHECK
+#define QUADRIVO_LEAK_CHECK 0
+#endif
+
 using namespace quadrivo;
 using namespace quadrivo::metafileframes;
 
@@ -42,29 +52,21 @@ namespace {
 // memory at its start, so there the limit cannot apply and is not set (see docs/reliability.md).
 constexpr rlim_t kAddressSpace = rlim_t(512) << 20;
 
-bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 void limitResources()
 {
     const rlimit noCore = {0, 0};   // a crash leaves no core file in anybody's folder
     setrlimit(RLIMIT_CORE, &noCore);
-    if (!sanitized()) {
+    if (!kAddressSanitizer) {
         const rlimit space = {kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &space);
     }
+}
+
+void checkLeaksBeforeJail()
+{
+#if QUADRIVO_LEAK_CHECK
+    __lsan_do_recoverable_leak_check();
+#endif
 }
 
 // What the drawing loads on demand from files, loaded while files can still be opened: the C
@@ -197,7 +199,14 @@ int main(int argc, char **argv)
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     loadBeforeJail();
-    const quint32 jail = closeJail(fontFolders());
+    QByteArrayList readable = fontFolders();
+    if (kAddressSanitizer) {
+        // The leak check at exit reads this process's threads and maps, and its suppressions
+        // file, which it reads at its first run: run once here, while files can be opened.
+        readable << "/proc/self";
+        checkLeaksBeforeJail();
+    }
+    const quint32 jail = closeJail(readable);
     if (jail == 0)
         return 3;   // never drawn without its jail
     return probing ? probe(jail, argv[2]) : render(jail);
