@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 
 #include "platform/error.h"
+#include "platform/metafileframes.h"
 #include "platform/metafileprocess.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
@@ -119,6 +120,7 @@ private slots:
     void childHoldsOnlyItsPipes();
     void missingRenderer();
     void candidatePlaces();
+    void jailHolds_data();
     void jailHolds();
     void textIsDrawn_data();
     void textIsDrawn();
@@ -280,10 +282,30 @@ void TestMetafileProcess::candidatePlaces()
                           QStringLiteral("/opt/q/libexec/quadrivo/quadrivo-metafile")}));
 }
 
+// Landlock's absence, as a kernel without it shows it.
+struct WithoutLandlock
+{
+    explicit WithoutLandlock(bool without)
+    {
+        if (without)
+            qputenv("QUADRIVO_METAFILE_NO_LANDLOCK", "1");
+    }
+    ~WithoutLandlock() { qunsetenv("QUADRIVO_METAFILE_NO_LANDLOCK"); }
+};
+
+void TestMetafileProcess::jailHolds_data()
+{
+    QTest::addColumn<bool>("withoutLandlock");
+    QTest::newRow("as the kernel allows") << false;
+    QTest::newRow("seccomp alone") << true;
+}
+
 // After the jail closed, the renderer can neither read a file of ours nor make one, nor reach
-// the network, start a program or signal its parent.
+// the network, start a program or signal its parent, nor take more than its address space.
 void TestMetafileProcess::jailHolds()
 {
+    QFETCH(bool, withoutLandlock);
+    const WithoutLandlock jail(withoutLandlock);
     const QString secret = mFolder.filePath(QStringLiteral("secret.txt"));
     QVERIFY(writeFile(secret, "not for metafiles\n"));
     QProcess probe;
@@ -293,10 +315,15 @@ void TestMetafileProcess::jailHolds()
     QCOMPARE(probe.exitCode(), 0);
     QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
-    qInfo("%s", qPrintable(lines.takeFirst()));   // which jail this kernel allows
+    const QString kind = lines.takeFirst();
+    if (withoutLandlock)
+        QCOMPARE(kind, QStringLiteral("jail seccomp"));
+    else
+        qInfo("%s", qPrintable(kind));   // which jail this kernel allows
     QCOMPARE(lines, (QStringList{QStringLiteral("open refused"), QStringLiteral("create refused"),
                                  QStringLiteral("socket refused"), QStringLiteral("unix-socket refused"),
                                  QStringLiteral("signal refused"), QStringLiteral("fork refused"),
+                                 kAddressSanitizer ? QStringLiteral("768-MB allowed") : QStringLiteral("768-MB refused"),
                                  QStringLiteral("exec refused")}));
     QVERIFY(!QFile::exists(secret + QStringLiteral(".made")));
 }
@@ -306,21 +333,30 @@ void TestMetafileProcess::jailHolds()
 void TestMetafileProcess::textIsDrawn_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("withoutLandlock");
     QTest::addColumn<bool>("inked");
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("letters") << QStringLiteral("Ag") << true;
-    QTest::newRow("accents") << QString::fromUtf8("ção") << true;
+    for (bool without : {false, true}) {
+        const char *jail = without ? "seccomp alone" : "as the kernel allows";
+        QTest::addRow("empty, %s", jail) << QString() << without << false;
+        QTest::addRow("letters, %s", jail) << QStringLiteral("Ag") << without << true;
+        QTest::addRow("accents, %s", jail) << QString::fromUtf8("ção") << without << true;
+    }
 }
 
+// Drawn glyphs leave a few dark pixels in a white page; a font that cannot be read gives
+// nothing, or the solid boxes of missing glyphs, which fill their cells.
 void TestMetafileProcess::textIsDrawn()
 {
     QFETCH(QString, text);
+    QFETCH(bool, withoutLandlock);
     QFETCH(bool, inked);
+    const WithoutLandlock jail(withoutLandlock);
     const Outcome drawn = draw(renderer(), emfWithText(text), true, QSize(128, 128));
     QCOMPARE(drawn.error, QString());
     QCOMPARE(drawn.image.size(), QSize(120, 60));
     const int white = countColour(drawn.image, qRgb(255, 255, 255));
     QCOMPARE(white < 120 * 60, inked);
+    QVERIFY2(white > 120 * 60 * 4 / 5, qPrintable(QString::number(white)));
 }
 
 // Text that breaks out of the converter's SVG adds an <image> naming a file: a picture of ours,

@@ -158,11 +158,11 @@ QByteArrayList fontFolders()
     return folders;
 }
 
-quint32 closeJail(const QByteArrayList &readableFolders)
+quint32 closeJail(const QByteArrayList &readableFolders, bool tryLandlock)
 {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return 0;
-    const bool landlocked = landlock(readableFolders);
+    const bool landlocked = tryLandlock && landlock(readableFolders);
     if (!seccomp(!landlocked))
         return 0;
     return landlocked ? kJailSeccomp | kJailLandlock : quint32(kJailSeccomp);

@@ -20,10 +20,11 @@
 //
 // Refused calls fail with EPERM (EACCES for opening files), so a library sees an error, not a
 // kill. Returns the MetafileJail bits in force (metafileframes.h), or 0 when seccomp could not
-// be installed, in which case the caller must not go on.
+// be installed, in which case the caller must not go on. With `tryLandlock` false the jail is
+// closed as on a kernel without Landlock.
 namespace quadrivo {
 
-quint32 closeJail(const QByteArrayList &readableFolders);
+quint32 closeJail(const QByteArrayList &readableFolders, bool tryLandlock = true);
 
 // The folders the drawing reads: fontconfig's font and cache folders and libwmf's font map.
 // Call after the fonts are configured.

@@ -8,7 +8,8 @@
 //
 // `quadrivo-metafile --jail-probe <file>` closes the jail the same way, then tries what the jail
 // must refuse and prints one line per attempt ("<what> refused" or "<what> allowed"): the tests'
-// way to see that it holds.
+// way to see that it holds. QUADRIVO_METAFILE_NO_LANDLOCK set in the environment closes the jail
+// as on a kernel without Landlock (seccomp alone, which opens no file at all).
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -178,6 +180,11 @@ int probe(quint32 jail, const char *file)
     if (child > 0)
         ::waitpid(child, nullptr, 0);
     say("fork", child < 0);
+    // More than the address space allowed (the sanitizer build sets no limit).
+    static void *volatile block = nullptr;
+    block = std::malloc(size_t(768) << 20);
+    say("768-MB", block == nullptr);
+    std::free(block);
     std::fflush(stdout);
     char *const argv[] = {const_cast<char *>("/bin/true"), nullptr};
     ::execv("/bin/true", argv);
@@ -206,7 +213,8 @@ int main(int argc, char **argv)
         readable << "/proc/self";
         checkLeaksBeforeJail();
     }
-    const quint32 jail = closeJail(readable);
+    // The tests' way to see the jail of a kernel without Landlock on one that has it.
+    const quint32 jail = closeJail(readable, !qEnvironmentVariableIsSet("QUADRIVO_METAFILE_NO_LANDLOCK"));
     if (jail == 0)
         return 3;   // never drawn without its jail
     return probing ? probe(jail, argv[2]) : render(jail);
