@@ -40,15 +40,20 @@ QStringList metafileRendererCandidates(const QString &executableFolder, const QS
             QDir::cleanPath(folder.filePath(installedRelative + QLatin1Char('/') + metafileRendererName()))};
 }
 
-QString metafileRendererPath()
+QString metafileRendererPath(const QString &executableFolder, const QString &installedRelative)
 {
-    const QStringList candidates = metafileRendererCandidates(
-        QCoreApplication::applicationDirPath(), QStringLiteral(QUADRIVO_METAFILE_FROM_BIN));
+    const QStringList candidates = metafileRendererCandidates(executableFolder, installedRelative);
     for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return candidate;
     }
     return QFileInfo(candidates.last()).dir().exists() ? candidates.last() : candidates.first();
+}
+
+QString metafileRendererPath()
+{
+    return metafileRendererPath(QCoreApplication::applicationDirPath(),
+                                QStringLiteral(QUADRIVO_METAFILE_FROM_BIN));
 }
 
 int metafileRendererTimeoutMs()

@@ -18,9 +18,11 @@ namespace quadrivo {
 // executable's folder. No search path is used.
 QString metafileRendererName();
 QStringList metafileRendererCandidates(const QString &executableFolder, const QString &installedRelative);
-// The renderer this program runs: the first candidate from its own folder that exists; when
-// none does, the place of its layout (the install's folder when that folder exists, else beside
-// the executable), which the error then names.
+// The renderer a program in `executableFolder` runs: the first candidate that exists; when none
+// does, the place of its layout (the install's folder when that folder exists, else beside the
+// executable), which the error then names.
+QString metafileRendererPath(const QString &executableFolder, const QString &installedRelative);
+// The same for this program, from its own folder and the install's libexec/quadrivo.
 QString metafileRendererPath();
 
 // The wall-clock time the renderer is given for one picture, from its start to its reply; it is

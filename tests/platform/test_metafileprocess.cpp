@@ -4,6 +4,7 @@
 // its jail refuses what a fooled library could try; and the hostile files end as refusals or
 // as pictures that show nothing they name.
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -120,6 +121,8 @@ private slots:
     void childHoldsOnlyItsPipes();
     void missingRenderer();
     void candidatePlaces();
+    void rendererOfALayout_data();
+    void rendererOfALayout();
     void jailHolds_data();
     void jailHolds();
     void textIsDrawn_data();
@@ -298,6 +301,36 @@ void TestMetafileProcess::jailHolds_data()
     QTest::addColumn<bool>("withoutLandlock");
     QTest::newRow("as the kernel allows") << false;
     QTest::newRow("seccomp alone") << true;
+}
+
+// Where a program finds its renderer, and which place a missing one is reported at: the
+// install's libexec/quadrivo when that folder is there, else the executable's own folder.
+void TestMetafileProcess::rendererOfALayout_data()
+{
+    QTest::addColumn<QStringList>("made");   // folders made, and renderers (files) in them
+    QTest::addColumn<QString>("found");
+    const QString beside = QStringLiteral("bin/quadrivo-metafile");
+    const QString installed = QStringLiteral("libexec/quadrivo/quadrivo-metafile");
+    QTest::newRow("portable, missing") << QStringList{QStringLiteral("bin/")} << beside;
+    QTest::newRow("portable") << QStringList{beside} << beside;
+    QTest::newRow("install, missing") << QStringList{QStringLiteral("bin/"), QStringLiteral("libexec/quadrivo/")} << installed;
+    QTest::newRow("install") << QStringList{QStringLiteral("bin/"), installed} << installed;
+    QTest::newRow("beside comes first") << QStringList{beside, installed} << beside;
+}
+
+void TestMetafileProcess::rendererOfALayout()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, found);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString &path : made) {
+        QVERIFY(QDir(root.path()).mkpath(QFileInfo(root.filePath(path + QLatin1Char('x'))).path()));
+        if (!path.endsWith(QLatin1Char('/')))
+            QVERIFY(writeFile(root.filePath(path), "#!/bin/sh\n", true));
+    }
+    QCOMPARE(metafileRendererPath(root.filePath(QStringLiteral("bin")), QStringLiteral("../libexec/quadrivo")),
+             root.filePath(found));
 }
 
 // After the jail closed, the renderer can neither read a file of ours nor make one, nor reach
