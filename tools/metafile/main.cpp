@@ -202,7 +202,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s (a request on standard input)\n", argv[0]);
         return 2;
     }
+    // No display: the drawing needs none, and the renderer connects to nothing.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     loadBeforeJail();
