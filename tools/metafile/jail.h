@@ -15,8 +15,8 @@
 //   fonts opened before the jail closed.
 //
 // In the sanitizer build, the leak check's tracer (a clone sharing the address space, and
-// ptrace) is let through, and the renderer adds its own /proc folder to what it may read;
-// everything else holds the same.
+// ptrace) is let through, and the renderer adds its own /proc folder to what it may read
+// (with seccomp alone it skips the check at exit instead); everything else holds the same.
 //
 // Refused calls fail with EPERM (EACCES for opening files), so a library sees an error, not a
 // kill. Returns the MetafileJail bits in force (metafileframes.h), or 0 when seccomp could not

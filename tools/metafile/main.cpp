@@ -220,5 +220,12 @@ int main(int argc, char **argv)
     const quint32 jail = closeJail(readable, !qEnvironmentVariableIsSet("QUADRIVO_METAFILE_NO_LANDLOCK"));
     if (jail == 0)
         return 3;   // never drawn without its jail
-    return probing ? probe(jail, argv[2]) : render(jail);
+    const int status = probing ? probe(jail, argv[2]) : render(jail);
+    if (kAddressSanitizer && !(jail & kJailLandlock)) {
+        // Seccomp alone opens no file, so the leak check at exit could not read /proc/self:
+        // in the sanitizer build without Landlock only the check before the jail runs.
+        std::fflush(stdout);
+        ::_exit(status);
+    }
+    return status;
 }
