@@ -35,14 +35,19 @@
 #include "platform/metafile.h"
 #include "platform/metafileframes.h"
 
-#if defined(__has_feature)
+// The sanitizer build's leak check (kAddressSanitizer, for the preprocessor).
+#if defined(__SANITIZE_ADDRESS__)
+#define QUADRIVO_LEAK_CHECK 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
 #define QUADRIVO_LEAK_CHECK 1
 #endif
 #endif
 #ifndef QUADRIVO_LEAK_CHECK
 #define QUADRIVO_LEAK_CHECK 0
+#endif
+#if QUADRIVO_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
 #endif
 
 using namespace quadrivo;
