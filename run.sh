@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and running the editor needs when it is missing, builds the runnable
-# folder (build/app: the editor, its metafile module, its pictures and demo sets, and q8k), and
+# folder (build/app: the editor, its metafile renderer, its pictures and demo sets, and q8k), and
 # starts the editor. The editor needs a display, so that is checked before anything is installed
 # or built.
 set -euo pipefail

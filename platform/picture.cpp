@@ -9,7 +9,7 @@
 #include "core/messages.h"
 #include "platform/bmpdecoder.h"
 #include "platform/error.h"
-#include "platform/metafile.h"
+#include "platform/metafileprocess.h"
 #include "platform/picturecache.h"
 #include "platform/pixelimage.h"
 
@@ -84,21 +84,21 @@ Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, Pictu
         return picture;
     };
 
-    if (kind == PictureKind::Bitmap) {
-        const QSize keep = show.mode == PictureShow::Natural ? show.size : QSize();
+    const QSize keep = show.mode == PictureShow::Natural ? show.size : QSize();
+    if (kind == PictureKind::Bitmap)
         return remember(decodeBitmap(FileBitmapBytes(file), keep));
-    }
 
     // Icons and metafiles are read whole; like bitmaps they keep only what is shown, and are
-    // shared through the cache.
+    // shared through the cache. A metafile is drawn by the renderer program, which sends back no
+    // more than the corner shown (the whole picture when it is scaled).
     QByteArray data;
     check(file.readAll(kWholePictureLimit, &data, &error), error);
     if (data.isEmpty())
         return Picture();
     if (kind == PictureKind::Icon)
         return remember(drawable(decodeIcon(data)));
-    return remember(renderMetafile(
-        data, pictureExtension(nativePath).compare("emf", Qt::CaseInsensitive) == 0));
+    return remember(renderMetafileApart(
+        data, pictureExtension(nativePath).compare("emf", Qt::CaseInsensitive) == 0, keep));
 }
 
 Picture loadPicture(const QString &path, const PictureShow &show, PictureCache *cache)

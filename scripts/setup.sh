@@ -2,7 +2,7 @@
 # Installs the Debian packages Quadrivo needs that are missing, then configures and builds it.
 # Sourced by run.sh and test.sh; BUILD_DIR (default: build) is where it builds. Its argument
 # says how much: "editor" (run.sh) installs what building and running the editor needs and builds
-# the runnable folder (the editor, its metafile module, its pictures and demo sets, and q8k);
+# the runnable folder (the editor, its metafile renderer, its pictures and demo sets, and q8k);
 # "all" (test.sh, and the default) also installs the test and packaging tools and builds
 # everything, the tests included.
 set -euo pipefail
@@ -18,7 +18,7 @@ esac
 EDITOR_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
-  qt6-svg-dev libemf2svg-dev libwmf-dev
+  qt6-svg-dev libemf2svg-dev libwmf-dev libseccomp-dev
   fonts-dejavu-core fonts-liberation
 )
 # The tests, the on-screen tests, the benchmarks, the packages and the sanitizer build.

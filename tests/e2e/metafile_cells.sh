@@ -1,12 +1,12 @@
-# Cells that name metafiles: the program draws them through its metafile module, which it loads
-# only then. A layout naming an EMF and a WMF is opened and exported, and both cells show the
-# drawing.
+# Cells that name metafiles: the program draws them through its metafile renderer, a program
+# beside it. A layout naming an EMF and a WMF is opened and exported, and both cells show the
+# drawing; a WMF that crashes the renderer is a refused picture, and the program goes on.
 # Usage (under an X server): bash metafile_cells.sh <built app folder> <write_metafiles program>
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 WRITE_METAFILES="$2"
 e2e_init "$1"
 
-install_parts System/0.bmp System/ABOUTFRM.BMP libquadrivo-metafile.so
+install_parts System/0.bmp System/ABOUTFRM.BMP quadrivo-metafile
 
 step "start"
 start_program
@@ -33,6 +33,20 @@ EXPORT="$APP/Docs/desenhos1.bmp"
 expect_bmp "$EXPORT" 512 384
 expect_metafile_cells "$EXPORT"
 expect_cell "$EXPORT" 3 "${TILES}0.bmp"
+
+step "Arquivo > Abrir a layout whose WMF overflows the renderer's stack: a box, the program alive"
+MAZE="$APP/Docs/labirinto.Q8K"
+{
+    printf '%s\r\n' "$WORK/desenhos/labirinto.wmf"
+    for _ in $(seq 11); do printf '%s0.bmp\r\n' "$TILES"; done
+    for _ in $(seq 12); do printf '0\r\n'; done
+} >"$MAZE"
+focus "$MAIN"
+xdotool key ctrl+o
+choose_file Abrir "$MAZE"
+wait_box
+close_box
+kill -0 "$PID" 2>/dev/null || fail "the program ended on the maze"
 
 step "Arquivo > Sair"
 menu a r

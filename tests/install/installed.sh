@@ -2,7 +2,7 @@
 # an ordinary user), started with HOME and the XDG folders in the test's own folder. The work
 # folders must appear in the user's data folder, the demo set must load from the user's
 # Tiles/Demo, and saving and exporting must write into the user's folders.
-# A layout of metafiles is drawn through the installed metafile module.
+# A layout of metafiles is drawn through the installed metafile renderer.
 # Usage (under an X server): bash installed.sh <build folder> <write_metafiles program>
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
@@ -21,7 +21,7 @@ cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log" >&2; fail "cmake --install failed"; }
 APP="$PREFIX/bin"
 SHARE="$PREFIX/share/quadrivo"
-for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full libexec/quadrivo/libquadrivo-metafile.so \
+for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full libexec/quadrivo/quadrivo-metafile \
          share/quadrivo/System/0.bmp share/quadrivo/System/ABOUTFRM.BMP \
          share/quadrivo/Tiles/Demo/Demo.Q8S share/quadrivo/Collide/Demo/Demo.Q8C \
          share/quadrivo/tiled/quadrivo-layout.js \
@@ -32,7 +32,7 @@ for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full libexec/quadrivo/libquad
 done
 [ ! -e "$APP/System" ] || fail "the install put System beside the executable"
 [ ! -e "$APP/q8k-full" ] || fail "the install put q8k-full on PATH, beside q8k"
-[ ! -e "$APP/libquadrivo-metafile.so" ] || fail "the install put the metafile module in bin"
+[ ! -e "$APP/quadrivo-metafile" ] || fail "the install put the metafile renderer on PATH"
 chmod -R a-w "$PREFIX"
 touch "$WORK/installed.stamp"
 
@@ -106,7 +106,7 @@ expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 1 "$SHARE/Tiles/Demo/0.bmp"
 expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 6 "$SHARE/Tiles/Demo/4.bmp"
 close_box
 
-step "Arquivo > Abrir a layout of metafiles: drawn by the installed module"
+step "Arquivo > Abrir a layout of metafiles: drawn by the installed renderer"
 write_metafile_layout "$WRITE_METAFILES" "$USER_FOLDER/Docs/desenhos.Q8K" "$SHARE/Tiles/Demo/"
 focus "$MAIN"
 xdotool key ctrl+o

@@ -13,20 +13,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 deb=("$OUT"/quadrivo_*_*.deb)
 [ -f "${deb[0]}" ] || fail "no .deb in $(ls "$OUT")"
 depends="$(dpkg-deb -f "${deb[0]}" Depends)"
-for p in libqt6core6 libqt6gui6 libqt6widgets6; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libseccomp2; do
     grep -q "\b$p\b" <<<"$depends" || fail "the package does not depend on $p: $depends"
 done
 dpkg-deb -c "${deb[0]}" >"$OUT/contents"
-for f in ./usr/bin/quadrivo ./usr/bin/q8k ./usr/libexec/quadrivo/q8k-full \
+for f in ./usr/bin/quadrivo ./usr/bin/q8k ./usr/libexec/quadrivo/q8k-full ./usr/libexec/quadrivo/quadrivo-metafile \
          ./usr/share/quadrivo/System/0.bmp ./usr/share/quadrivo/Tiles/Demo/Demo.Q8S \
          ./usr/share/quadrivo/tiled/quadrivo-layout.js \
          ./usr/share/applications/org.quadrivo.Quadrivo.desktop ./usr/share/doc/quadrivo/copyright; do
     grep -q " $f$" "$OUT/contents" || fail "the package has no $f"
 done
-# The one shared object is the editor's own metafile module, in its private folder.
-grep -q ' \./usr/libexec/quadrivo/libquadrivo-metafile\.so$' "$OUT/contents" ||
-    fail "the package has no metafile module"
-! grep -E '\.so(\.|$)' "$OUT/contents" | grep -v ' \./usr/libexec/quadrivo/libquadrivo-metafile\.so$' ||
+# No shared object of its own: the metafile renderer is a program.
+! grep -E '\.so(\.|$)' "$OUT/contents" ||
     fail "the package bundles libraries"
 lintian --fail-on error "${deb[0]}" 2>&1 | grep -v 'running with root privileges' >"$OUT/lintian.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || { cat "$OUT/lintian.log" >&2; fail "lintian reports errors"; }
@@ -38,7 +36,7 @@ mkdir "$OUT/unpacked"
 tar -xzf "${tgz[0]}" -C "$OUT/unpacked" || fail "the archive does not unpack"
 top=("$OUT"/unpacked/*)
 [ "${#top[@]}" -eq 1 ] && [ -d "${top[0]}" ] || fail "the archive does not hold one folder"
-for f in quadrivo q8k q8k-full libquadrivo-metafile.so System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C \
+for f in quadrivo q8k q8k-full quadrivo-metafile System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C \
          tiled/quadrivo-layout.js; do
     [ -e "${top[0]}/$f" ] || fail "the portable folder has no $f"
 done

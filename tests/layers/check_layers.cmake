@@ -25,7 +25,7 @@ set(rules
   "windows/layout|windows/main/|the layout window includes the frame"
 )
 
-set(picture_sources bmpdecoder pixelimage bitmapfile error metafile metafilemodule metafileloader picture picturecache filebytes)
+set(picture_sources bmpdecoder pixelimage bitmapfile error metafile metafileprocess metafileframes picture picturecache filebytes)
 
 set(violations "")
 foreach(rule IN LISTS rules)

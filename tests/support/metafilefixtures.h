@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <initializer_list>
+
 namespace testsupport {
 
 // Metafiles built record by record from the formats' layouts, for loader tests that must not
@@ -27,6 +29,21 @@ QByteArray emfDrawing(const MetafileDrawing &drawing);
 // inch) or, when placeable is false, only the standard header. The window origin and extent are
 // set to the picture, then the brush, the null pen and META_RECTANGLE, then META_EOF.
 QByteArray wmfDrawing(const MetafileDrawing &drawing, bool placeable = true);
+
+// The pieces the drawings are made of, for tests that write other records.
+// COLORREF: 0x00BBGGRR, the same in both formats.
+quint32 colorRef(const QColor &c);
+// EMF records: type, size in bytes, then 32-bit fields.
+QByteArray emfRecord(quint32 type, std::initializer_list<quint32> fields);
+// WMF records: size in 16-bit words, function, then 16-bit parameters.
+QByteArray wmfRecord(quint16 function, std::initializer_list<quint16> params);
+// EMR_HEADER (rclBounds the picture in pixels from `origin`, rclFrame the same in 0.01 mm at 96
+// pixels per inch, nBytes and nRecords counted) before the records of `body`, EMR_EOF included.
+QByteArray emfFile(QSize pixels, QPoint origin, const QByteArray &body, quint16 handles);
+// The WMF header (with the placeable one, bounding box from `origin`, 96 units per inch) before
+// `records`, META_EOF included.
+QByteArray wmfFile(QSize pixels, QPoint origin, const QByteArray &records, quint16 objects,
+                   bool placeable = true);
 
 // Byte offsets of header fields, for tests that damage a valid file.
 namespace emfoffsets {

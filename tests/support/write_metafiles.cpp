@@ -1,5 +1,6 @@
 // Writes the test metafiles for the on-screen tests: desenho.emf and desenho.wmf in the folder
-// given, both the drawing of metafilefixtures.h below (a 40 by 30 picture, one filled rectangle).
+// given, both the drawing of metafilefixtures.h below (a 40 by 30 picture, one filled rectangle),
+// and labirinto.wmf, the flood fill through a maze of hostilemetafiles.h that crashes its renderer.
 //   write_metafiles <folder>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 
+#include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 
 int main(int argc, char *argv[])
@@ -23,7 +25,8 @@ int main(int argc, char *argv[])
         const char *name;
         QByteArray bytes;
     } files[] = {{"desenho.emf", testsupport::emfDrawing(drawing)},
-                 {"desenho.wmf", testsupport::wmfDrawing(drawing)}};
+                 {"desenho.wmf", testsupport::wmfDrawing(drawing)},
+                 {"labirinto.wmf", testsupport::wmfFloodFillMaze()}};
     for (const auto &f : files) {
         QFile file(folder.filePath(QString::fromLatin1(f.name)));
         if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size()) {

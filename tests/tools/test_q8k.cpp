@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -22,8 +23,10 @@
 #include "core/messages.h"
 #include "platform/bitmapfile.h"
 #include "platform/layoutpictures.h"
+#include "platform/metafileprocess.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
+#include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 #include "support/programfixture.h"
 #include "support/sanitizer.h"
@@ -194,6 +197,8 @@ private slots:
     void fullDiskKeepsTheOldFile();
     void fileOfLineEnds_data();
     void fileOfLineEnds();
+    void hostileMetafiles_data();
+    void hostileMetafiles();
     void failures_data();
     void failures();
 };
@@ -931,6 +936,68 @@ void TestQ8k::fileOfLineEnds()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QString(out).replace(QLatin1Char('%'), QString::number(extra)));
+}
+
+// Metafiles that crash, hang or fool the converting libraries: q8k's export and thumbnail end in
+// time with a message or a picture (the renderer draws text; nothing the file names is read),
+// and the next run draws again.
+void TestQ8k::hostileMetafiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("EMF with text") << QStringLiteral("1.emf") << testsupport::emfWithText(QStringLiteral("Ag")) << false;
+    QTest::newRow("EMF with no text") << QStringLiteral("1.emf") << testsupport::emfWithText(QString()) << false;
+    QTest::newRow("WMF flood fill through a maze") << QStringLiteral("1.wmf") << testsupport::wmfFloodFillMaze() << true;
+    QTest::newRow("EMF text adding a picture of ours")
+        << QStringLiteral("1.emf") << QByteArray("@red.png") << false;
+    QTest::newRow("EMF text adding a named pipe") << QStringLiteral("1.emf") << QByteArray("@pipe") << false;
+}
+
+void TestQ8k::hostileMetafiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    QImage red(120, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(root + QStringLiteral("red.png"), "PNG"));
+    QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("pipe")).constData(), 0600) == 0);
+    if (bytes.startsWith('@'))   // a file to name in an <image> the text adds
+        bytes = testsupport::emfWithText(testsupport::textAddingImage(root + QString::fromUtf8(bytes.mid(1))));
+    QVERIFY(writeBytes(tiles + name, bytes));
+    QList<QByteArray> lines = layoutOf(tiles, tilesOneToTwelve());
+    lines[0] = LayoutText::pathBytes(tiles + name);
+    QVERIFY(writeLines(root + QStringLiteral("h.Q8K"), lines));
+
+    for (const QStringList &args : {QStringList{QStringLiteral("export"), QStringLiteral("h.Q8K")},
+                                    QStringList{QStringLiteral("thumbnail"), QStringLiteral("h.Q8K"),
+                                                QStringLiteral("h.png")}}) {
+        QElapsedTimer timer;
+        timer.start();
+        const Run run = q8k(args, root);
+        QVERIFY2(timer.elapsed() < metafileRendererTimeoutMs() + 8000, qPrintable(QString::number(timer.elapsed())));
+        if (refused) {
+            QCOMPARE(run.err, QStringLiteral("q8k: h.Q8K:1: Metafile image is not valid\n"));
+            QCOMPARE(run.status, 1);
+            continue;
+        }
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+    }
+    if (refused)
+        return;
+    // Cell 1 of the export is the metafile's corner on white: no pixel of the red picture.
+    const QImage exported(root + QStringLiteral("h.bmp"), "BMP");
+    QCOMPARE(exported.size(), QSize(512, 384));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            QVERIFY2((exported.pixel(x, y) & 0xFFFFFF) != 0xFF0000u, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 QTEST_MAIN(TestQ8k)
