@@ -75,6 +75,7 @@ private slots:
     void locateProgramFolders_data();
     void locateProgramFolders();
     void linkDemoSetsWhereMissing();
+    void linkDemoSetsReplacesTheOldLink();
     void linkDemoSetsLeavesTheUsersOwn();
     void linkDemoSetsNeedsTheWorkFolders();
     void linkDemoSetsPortableDoesNothing();
@@ -454,11 +455,29 @@ quadrivo::ProgramFolders installedLayout(const QTemporaryDir &dir)
 {
     const QString root = layOut(dir, {QStringLiteral("share/quadrivo/System"), QStringLiteral("share/quadrivo/Tiles/Demo"),
                                       QStringLiteral("share/quadrivo/Collide/Demo"), QStringLiteral("bin")});
-    QFile marker(root + QStringLiteral("share/quadrivo/Tiles/Demo/Demo.Q8S"));
-    if (marker.open(QIODevice::WriteOnly))
-        marker.write("demo\r\n");
+    for (const char *file : {"Tiles/Demo/Demo.Q8S", "Tiles/Demo/0.bmp", "Collide/Demo/Demo.Q8C"}) {
+        QFile marker(root + QStringLiteral("share/quadrivo/") + QLatin1String(file));
+        if (marker.open(QIODevice::WriteOnly))
+            marker.write("demo\r\n");
+    }
     return quadrivo::programFoldersFor(root + QStringLiteral("bin"), false, true, root + QStringLiteral("user data"),
                                        root);
+}
+
+} // namespace
+
+namespace {
+
+// Whether `folder` is a real folder of the user's whose every entry is a link to the same entry
+// of `shared`, holding all of its files.
+void verifyLinkedFolder(const QString &folder, const QString &shared)
+{
+    const QFileInfo info(folder);
+    QVERIFY2(info.isDir() && !info.isSymLink(), qPrintable(folder));
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(entries, QDir(shared).entryList(QDir::Files | QDir::Hidden));
+    for (const QString &entry : entries)
+        QCOMPARE(QFileInfo(folder + QLatin1Char('/') + entry).symLinkTarget(), shared + QLatin1Char('/') + entry);
 }
 
 } // namespace
@@ -470,15 +489,40 @@ void TestRules::linkDemoSetsWhereMissing()
     const quadrivo::ProgramFolders f = installedLayout(dir);
     quadrivo::createWorkFolders(f.programFolder);
     quadrivo::linkDemoSets(f);
-    for (const char *set : {"Tiles/Demo", "Collide/Demo"}) {
-        const QFileInfo link(f.programFolder + QLatin1String(set));
-        QVERIFY2(link.isSymLink(), set);
-        QCOMPARE(link.symLinkTarget(), f.sharedFolder + QLatin1String(set));
-    }
-    QVERIFY(QFileInfo::exists(f.programFolder + QStringLiteral("Tiles/Demo/Demo.Q8S")));
-    // A second start finds the links and changes nothing.
+    for (const char *set : {"Tiles/Demo", "Collide/Demo"})
+        verifyLinkedFolder(f.programFolder + QLatin1String(set), f.sharedFolder + QLatin1String(set));
+    QFile marker(f.programFolder + QStringLiteral("Tiles/Demo/Demo.Q8S"));
+    QVERIFY(marker.open(QIODevice::ReadOnly));
+    QCOMPARE(marker.readAll(), QByteArray("demo\r\n"));
+    // What is written into the folder stays in the user's folder, not in the installed set.
+    QFile written(f.programFolder + QStringLiteral("Tiles/Demo/NONAME11.bmp"));
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.close();
+    QVERIFY(!QFileInfo::exists(f.sharedFolder + QStringLiteral("Tiles/Demo/NONAME11.bmp")));
+    // A second start finds the user's folder and changes nothing in it.
     quadrivo::linkDemoSets(f);
-    QVERIFY(QFileInfo(f.programFolder + QStringLiteral("Tiles/Demo")).isSymLink());
+    QVERIFY(!QFileInfo(f.programFolder + QStringLiteral("Tiles/Demo")).isSymLink());
+    QVERIFY(QFileInfo::exists(written.fileName()));
+}
+
+void TestRules::linkDemoSetsReplacesTheOldLink()
+{
+    // Earlier versions linked the whole folder: that link gives way to a folder of links with
+    // the same entries, so the layouts that name the pictures through it keep working. A link
+    // of the user's that points at the other installed set is not that link and stays.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const quadrivo::ProgramFolders f = installedLayout(dir);
+    quadrivo::createWorkFolders(f.programFolder);
+    const QString tiles = f.programFolder + QStringLiteral("Tiles/Demo");
+    const QString collide = f.programFolder + QStringLiteral("Collide/Demo");
+    QVERIFY(QFile::link(f.sharedFolder + QStringLiteral("Tiles/Demo"), tiles));
+    QVERIFY(QFile::link(f.sharedFolder + QStringLiteral("Tiles/Demo"), collide));
+    quadrivo::linkDemoSets(f);
+    verifyLinkedFolder(tiles, f.sharedFolder + QStringLiteral("Tiles/Demo"));
+    QVERIFY(QFileInfo::exists(tiles + QStringLiteral("/Demo.Q8S")));
+    QVERIFY(QFileInfo(f.sharedFolder + QStringLiteral("Tiles/Demo/Demo.Q8S")).isFile());
+    QCOMPARE(QFileInfo(collide).symLinkTarget(), f.sharedFolder + QStringLiteral("Tiles/Demo"));
 }
 
 void TestRules::linkDemoSetsLeavesTheUsersOwn()
