@@ -30,8 +30,13 @@ QString exportBase(const QString &caption, LayoutText &scratch)
     const QString folderPart = caption.left(slash + 1);   // "" when there is no '/'
     const QString fileNamePart = caption.mid(slash + 1);
 
+    // A hidden file's name starts with "."; cut there, it would leave nothing but the export
+    // number, the name of a tile picture (".x.Q8K" in a tile set's folder would replace 5.bmp).
+    // So such a name keeps its leading "." and is cut at the next one.
+    const QString lead = fileNamePart.startsWith(QLatin1Char('.')) ? QStringLiteral(".") : QString();
+
     QStringList pieces;
-    SplitText(fileNamePart, QStringLiteral("."), pieces);
+    SplitText(fileNamePart.mid(lead.size()), QStringLiteral("."), pieces);
 
     QList<QByteArray> lines;
     lines.reserve(pieces.size());
@@ -39,7 +44,7 @@ QString exportBase(const QString &caption, LayoutText &scratch)
         lines.append(piece.toLocal8Bit());
     scratch.setAll(lines);
 
-    return folderPart + QString::fromLocal8Bit(scratch.line(1));
+    return folderPart + lead + QString::fromLocal8Bit(scratch.line(1));
 }
 
 QString exportFileName(const QString &base, int n)

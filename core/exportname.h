@@ -13,8 +13,10 @@ class LayoutText;
 QStringList &SplitText(QString text, const QString &delimiter, QStringList &list);
 
 // The name an export of a window with this caption is saved under, without number and extension:
-// the folder part of the caption as it is, then its file-name part up to its first ".". The
-// pieces of the file-name part go into `scratch`, and the base is read back from its first line.
+// the folder part of the caption as it is, then its file-name part up to its first "." that is
+// not the name's first character (".x.Q8K" gives ".x", "castelo.col.Q8K" gives "castelo"). The
+// pieces of the file-name part after that leading "." go into `scratch`, and the base is read
+// back from its first line.
 QString exportBase(const QString &caption, LayoutText &scratch);
 
 // base + decimal n + ".bmp"

@@ -146,7 +146,14 @@ void TestRules::exportBase_data()
     row("NONAME1", "NONAME1");
     row("/opt/q.v1/Temp/TMP1.Q8K", "/opt/q.v1/Temp/TMP1");
     row("/x/a.b.c", "/x/a");
-    row("/x/.hidden", "/x/");
+    // A hidden name keeps its leading "." and is cut at the next one, so that nothing but the
+    // number (a tile picture's name) is never left.
+    row("/x/.hidden", "/x/.hidden");
+    row("/jogo/Tiles/Demo/.x.Q8K", "/jogo/Tiles/Demo/.x");
+    row("/x/.a.b.c", "/x/.a");
+    row("/x/..Q8K", "/x/.");
+    row("/x/.", "/x/.");
+    row("/x.y/.z", "/x.y/.z");
     row("castelo.Q8K", "castelo");
     row("/x/", "/x/");
     row("", "");
@@ -168,8 +175,8 @@ void TestRules::exportBaseFillsScratch()
     QCOMPARE(scratch.lines(), lineList({"a", "b", "c"}));
     QVERIFY(scratch.endsWithLineEnd());
 
-    QCOMPARE(quadrivo::exportBase(QStringLiteral("/x/.hidden"), scratch), QStringLiteral("/x/"));
-    QCOMPARE(scratch.lines(), lineList({"", "hidden"}));
+    QCOMPARE(quadrivo::exportBase(QStringLiteral("/x/.hidden.Q8K"), scratch), QStringLiteral("/x/.hidden"));
+    QCOMPARE(scratch.lines(), lineList({"hidden", "Q8K"}));
 }
 
 void TestRules::exportFileName()

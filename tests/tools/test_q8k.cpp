@@ -352,6 +352,13 @@ void TestQ8k::exportNames_data()
     QTest::newRow("several into a folder")
         << two << QStringList{QStringLiteral("-o"), QStringLiteral("out")}
         << QStringList{QStringLiteral("out/castelo.bmp"), QStringLiteral("out/mapa.bmp")};
+    // A hidden name is cut at its second ".", as the editor's export cuts it: never ".bmp".
+    const QStringList hidden{QStringLiteral("tiles/.x.Q8K"), QStringLiteral("docs/..Q8K")};
+    QTest::newRow("hidden names beside")
+        << hidden << QStringList() << QStringList{QStringLiteral("tiles/.x.bmp"), QStringLiteral("docs/..bmp")};
+    QTest::newRow("hidden names into a folder")
+        << hidden << QStringList{QStringLiteral("-o"), QStringLiteral("out")}
+        << QStringList{QStringLiteral("out/.x.bmp"), QStringLiteral("out/..bmp")};
 }
 
 void TestQ8k::exportNames()

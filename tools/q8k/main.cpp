@@ -202,7 +202,7 @@ QString pictureFolder(const QString &argument)
 }
 
 // Where the editor's export would write, without the export number: the layout's folder, then
-// its file name up to its first ".".
+// its file name up to its first "." after its first character.
 QString baseBeside(const QString &layout)
 {
     LayoutText scratch;
@@ -464,7 +464,8 @@ QList<Command> commands()
                  QStringLiteral("For one layout, the file to write (a name ending in .png writes "
                                 "PNG, any other BMP) or a folder; for several, the folder. "
                                 "Without it each bitmap goes beside its layout, named after the "
-                                "layout's file name up to its first \".\", plus \".bmp\"."),
+                                "layout's file name up to its first \".\" after its first "
+                                "character, plus \".bmp\"."),
                  QStringLiteral("OUT")));
          },
          runExport},
@@ -477,7 +478,8 @@ QList<Command> commands()
              p.addOption(QCommandLineOption(
                  kOutput.names(),
                  QStringLiteral("The layout file to write; without it NAME.col.Q8K beside the "
-                                "layout (NAME: its file name up to its first \".\")."),
+                                "layout (NAME: its file name up to its first \".\" after its "
+                                "first character)."),
                  QStringLiteral("OUT.Q8K")));
          },
          runCollide},

@@ -77,6 +77,7 @@ private slots:
     void exportPaintsOverThePreviousCanvas();
     void exportNamesFollowTheCaptionAndTheCount();
     void exportThatCannotBeWrittenUsesUpItsNumber();
+    void hiddenLayoutInTheTileSetKeepsItsPictures();
 
     void collisionLayoutOfTheExample();
     void derivingAgainReplacesTheFileOnly();
@@ -263,6 +264,27 @@ void TestExportCollision::exportThatCannotBeWrittenUsesUpItsNumber()
     QCOMPARE(s.watcher().boxes().size(), 3);
     QCOMPARE(s.watcher().boxes().at(2).text, infoText(QStringLiteral("NONAME23.bmp")));
     QVERIFY(QFileInfo(s.currentFolder() + QStringLiteral("NONAME23.bmp")).isFile());
+}
+
+void TestExportCollision::hiddenLayoutInTheTileSetKeepsItsPictures()
+{
+    // A layout saved as ".x.Q8K" inside the tile set's folder: cut at its first ".", its name
+    // would leave the export number alone, 5.bmp, one of the set's own pictures.
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    const QByteArray tile5 = readFile(set + QStringLiteral("5.bmp"));
+    QVERIFY(!tile5.isEmpty());
+    QVERIFY(writeLayoutFile(set + QStringLiteral(".x.Q8K"), layoutLines(set, sameTile(1))));
+    TMDIChild *opened = s.abrir(set + QStringLiteral(".x.Q8K"));
+    QVERIFY(ticked(opened));
+    s.state().ExportCount = 4;
+    opened->ExportarBitmap1Click();
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    QCOMPARE(s.watcher().boxes().at(0).text, infoText(set + QStringLiteral(".x5.bmp")));
+    QVERIFY(QFileInfo(set + QStringLiteral(".x5.bmp")).isFile());
+    QCOMPARE(readFile(set + QStringLiteral("5.bmp")), tile5);
 }
 
 void TestExportCollision::collisionLayoutOfTheExample()
