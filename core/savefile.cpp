@@ -1,6 +1,7 @@
 #include "core/savefile.h"
 
 #include "core/messages.h"
+#include "core/reasons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ namespace {
 // system's own account; a failure that left none is an input/output error.
 QString plainReason(int savedErrno)
 {
-    return qt_error_string(savedErrno != 0 ? savedErrno : EIO);
+    return systemReason(savedErrno != 0 ? savedErrno : EIO);
 }
 
 bool fail(QString *error, const QString &absolutePath, const QString &reason)
@@ -96,9 +97,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     // A folder, and a file this user may not write, are refused before anything is made, in the
     // system's words.
     if (info.isDir())
-        return fail(error, absolutePath, qt_error_string(EISDIR));
+        return fail(error, absolutePath, systemReason(EISDIR));
     if (info.exists() && !info.isWritable())
-        return fail(error, absolutePath, qt_error_string(EACCES));
+        return fail(error, absolutePath, systemReason(EACCES));
 
     // The new content goes to a temporary file beside the one it replaces, written and synced to
     // the disk, then renamed over it: until the rename the old file is whole, after it the new
