@@ -1,6 +1,11 @@
 #include "core/exportname.h"
 
 #include "core/layouttext.h"
+#include "core/paths.h"
+#include "core/reasons.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace quadrivo {
 
@@ -50,6 +55,54 @@ QString exportBase(const QString &caption, LayoutText &scratch)
 QString exportFileName(const QString &base, int n)
 {
     return base + QString::number(n) + QLatin1String(".bmp");
+}
+
+QStringList pictureFolders(const LayoutText &text)
+{
+    QStringList folders;
+    for (int k = 1; k <= kCellCount; ++k) {
+        const QString folder = folderOf(QFile::decodeName(text.address(k)));
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+namespace {
+
+// "0.bmp" to "255.bmp": decimal without leading zeros, as tilePicturePath() writes them.
+bool isTilePictureName(const QString &name)
+{
+    if (!name.endsWith(QLatin1String(".bmp")))
+        return false;
+    const QString digits = name.chopped(4);
+    if (digits.isEmpty() || digits.size() > 3 || (digits.size() > 1 && digits.startsWith(u'0')))
+        return false;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    return digits.toInt() <= 255;
+}
+
+} // namespace
+
+bool replacesSetPicture(const QString &path, const QStringList &setFolders)
+{
+    const QFileInfo target(path);
+    if (!isTilePictureName(target.fileName()))
+        return false;
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;   // no such folder: nothing in it to replace
+    for (const QString &set : setFolders)
+        if (!set.isEmpty() && QFileInfo(set).canonicalFilePath() == folder)
+            return true;
+    return false;
+}
+
+QString setPictureReason()
+{
+    return ownReason("The name is that of a picture of a tile set");
 }
 
 } // namespace quadrivo

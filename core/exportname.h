@@ -22,4 +22,18 @@ QString exportBase(const QString &caption, LayoutText &scratch);
 // base + decimal n + ".bmp"
 QString exportFileName(const QString &base, int n);
 
+// The folders of the pictures a layout's cells name: the tile sets (or, for a derived layout, the
+// collision set) it is drawn from. Each ends with '/'; no folder twice.
+QStringList pictureFolders(const LayoutText &text);
+
+// Whether writing an export to `path` would replace a picture of a set: its file name is a tile
+// picture's (0.bmp to 255.bmp, as tilePicturePath() names them) and its folder is one of
+// `setFolders`, compared as the file system resolves them (so a link, "." or ".." in either makes
+// no difference). A layout named by digits inside a set's folder ("1.Q8K") would otherwise export
+// over the set's 11.bmp; an export's name never changes for that, it is refused.
+bool replacesSetPicture(const QString &path, const QStringList &setFolders);
+
+// The reason given when an export is refused for that.
+QString setPictureReason();
+
 } // namespace quadrivo

@@ -59,6 +59,7 @@ constexpr Translation kPortuguese[] = {
     {kReasonContext, "Not a regular file (a socket)", "Não é um arquivo comum (é um socket)"},
     {kReasonContext, "Not a regular file", "Não é um arquivo comum"},
     {kReasonContext, "The file name holds a NUL byte", "O nome do arquivo contém um byte NUL"},
+    {kReasonContext, "The name is that of a picture of a tile set", "O nome é o de uma figura de um conjunto de tiles"},
     // The type of a folder in the file dialogs' list: Qt's translation has it only for the
     // dialog's own context ("Pasta"), not for the icon provider the list asks.
     {"QAbstractFileIconProvider", "Folder", "Pasta"},

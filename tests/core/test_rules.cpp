@@ -56,6 +56,8 @@ private slots:
     void exportBase_data();
     void exportBase();
     void exportBaseFillsScratch();
+    void replacesSetPicture_data();
+    void replacesSetPicture();
     void exportFileName();
     void slotPictureNumber();
     void selectSlot_data();
@@ -177,6 +179,41 @@ void TestRules::exportBaseFillsScratch()
 
     QCOMPARE(quadrivo::exportBase(QStringLiteral("/x/.hidden.Q8K"), scratch), QStringLiteral("/x/.hidden"));
     QCOMPARE(scratch.lines(), lineList({"hidden", "Q8K"}));
+}
+
+void TestRules::replacesSetPicture_data()
+{
+    QTest::addColumn<QString>("path");   // below the test's folder, where "set/" holds a tile set
+    QTest::addColumn<bool>("replaces");
+
+    QTest::newRow("a tile") << "set/5.bmp" << true;
+    QTest::newRow("tile 0") << "set/0.bmp" << true;
+    QTest::newRow("tile 255") << "set/255.bmp" << true;
+    QTest::newRow("through a link to the set") << "link/11.bmp" << true;
+    QTest::newRow("through .. and .") << "set/../set/./12.bmp" << true;
+    QTest::newRow("past 255") << "set/256.bmp" << false;
+    QTest::newRow("a leading zero") << "set/05.bmp" << false;
+    QTest::newRow("another extension's case") << "set/5.BMP" << false;
+    QTest::newRow("a hidden export") << "set/.x5.bmp" << false;
+    QTest::newRow("a named export") << "set/castelo1.bmp" << false;
+    QTest::newRow("another folder") << "docs/5.bmp" << false;
+    QTest::newRow("a missing folder") << "gone/5.bmp" << false;
+}
+
+void TestRules::replacesSetPicture()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, replaces);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(root + QStringLiteral("set")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("docs")));
+    QVERIFY(QFile::link(root + QStringLiteral("set"), root + QStringLiteral("link")));
+    const QStringList sets{root + QStringLiteral("set/"), root + QStringLiteral("gone/")};
+    QCOMPARE(quadrivo::replacesSetPicture(root + path, sets), replaces);
+    // The set's folder may be named through the link too.
+    QCOMPARE(quadrivo::replacesSetPicture(root + path, {root + QStringLiteral("link/")}), replaces);
 }
 
 void TestRules::exportFileName()

@@ -251,9 +251,9 @@ bool isPngName(const QString &path)
 }
 
 // Composes a layout; a picture that cannot be loaded is reported at its address line.
-Canvas composeLayoutFile(const QString &layout)
+// The layout `text`, read from the file `layout`, composed; a failing cell is reported at its line.
+Canvas composeLayoutText(const QString &layout, const LayoutText &text)
 {
-    const LayoutText text = readLayout(layout);
     int failedCell = 0;
 #ifdef QUADRIVO_Q8K_FULL
     try {
@@ -326,8 +326,13 @@ int runExport(const QCommandLineParser &parser)
             if (written.contains(key))
                 fail(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
                                      "command was written to").arg(layout, target));
+            const LayoutText text = readLayout(layout);
+            // A name made from the layout's never replaces a picture of the sets it is drawn
+            // from (the editor refuses the same); a file named by -o is written as asked.
+            if (target != output && replacesSetPicture(target, pictureFolders(text)))
+                fail(cannotCreateFileMessage(key, setPictureReason()));
 
-            writeFile(target, exportBytes(composeLayoutFile(layout), png));
+            writeFile(target, exportBytes(composeLayoutText(layout, text), png));
             written.insert(key);
             out() << target << Qt::endl;
         } catch (const Failure &e) {
@@ -431,8 +436,8 @@ int runThumbnail(const QCommandLineParser &parser)
         throw UsageError{QStringLiteral("--size must be a whole number 1 to %1, not \"%2\"")
                              .arg(kLargestThumbnail).arg(parser.value(kSize))};
     try {
-        const QImage image = composeLayoutFile(layout).scaled(size, size, Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation);
+        const QImage image = composeLayoutText(layout, readLayout(layout))
+                                 .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         writeFile(target, encodePng(image));
         out() << target << Qt::endl;
     } catch (const Failure &e) {

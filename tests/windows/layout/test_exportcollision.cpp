@@ -1,4 +1,5 @@
 #include "layoutsession.h"
+#include "core/exportname.h"
 #include "core/messages.h"
 #include "platform/boxes.h"
 
@@ -77,7 +78,8 @@ private slots:
     void exportPaintsOverThePreviousCanvas();
     void exportNamesFollowTheCaptionAndTheCount();
     void exportThatCannotBeWrittenUsesUpItsNumber();
-    void hiddenLayoutInTheTileSetKeepsItsPictures();
+    void layoutInTheTileSetKeepsItsPictures_data();
+    void layoutInTheTileSetKeepsItsPictures();
 
     void collisionLayoutOfTheExample();
     void derivingAgainReplacesTheFileOnly();
@@ -266,25 +268,51 @@ void TestExportCollision::exportThatCannotBeWrittenUsesUpItsNumber()
     QVERIFY(QFileInfo(s.currentFolder() + QStringLiteral("NONAME23.bmp")).isFile());
 }
 
-void TestExportCollision::hiddenLayoutInTheTileSetKeepsItsPictures()
+void TestExportCollision::layoutInTheTileSetKeepsItsPictures_data()
 {
-    // A layout saved as ".x.Q8K" inside the tile set's folder: cut at its first ".", its name
-    // would leave the export number alone, 5.bmp, one of the set's own pictures.
+    QTest::addColumn<bool>("inSet");        // the layout kept in the set's folder, or in Docs
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("count");         // ExportCount before the export
+    QTest::addColumn<QString>("written");   // the export's file name; empty: refused
+
+    // Cut at its first ".", ".x.Q8K" would leave the number alone: 5.bmp, a picture of the set.
+    QTest::newRow("hidden, in the set") << true << ".x.Q8K" << 4 << ".x5.bmp";
+    // "1.Q8K" would export as 11.bmp: refused, and the number is used up.
+    QTest::newRow("numbered, in the set") << true << "1.Q8K" << 0 << QString();
+    QTest::newRow("numbered, elsewhere") << false << "1.Q8K" << 1 << "12.bmp";
+}
+
+void TestExportCollision::layoutInTheTileSetKeepsItsPictures()
+{
+    QFETCH(bool, inSet);
+    QFETCH(QString, layout);
+    QFETCH(int, count);
+    QFETCH(QString, written);
     Session s;
     QVERIFY(s.isValid());
     const QString set = s.loadTileSet(QStringLiteral("conjunto"));
     QVERIFY(!set.isEmpty());
-    const QByteArray tile5 = readFile(set + QStringLiteral("5.bmp"));
-    QVERIFY(!tile5.isEmpty());
-    QVERIFY(writeLayoutFile(set + QStringLiteral(".x.Q8K"), layoutLines(set, sameTile(1))));
-    TMDIChild *opened = s.abrir(set + QStringLiteral(".x.Q8K"));
+    const QString folder = inSet ? set : s.folder(QStringLiteral("Docs"));
+    // The set's picture the export's number alone, or the layout's digits and it, would name.
+    const QString picture = set + quadrivo::exportFileName(QFileInfo(layout).baseName(), count + 1);
+    const QByteArray before = readFile(picture);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(writeLayoutFile(folder + layout, layoutLines(set, sameTile(1))));
+    TMDIChild *opened = s.abrir(folder + layout);
     QVERIFY(ticked(opened));
-    s.state().ExportCount = 4;
+    s.state().ExportCount = count;
     opened->ExportarBitmap1Click();
+
     QCOMPARE(s.watcher().boxes().size(), 1);
-    QCOMPARE(s.watcher().boxes().at(0).text, infoText(set + QStringLiteral(".x5.bmp")));
-    QVERIFY(QFileInfo(set + QStringLiteral(".x5.bmp")).isFile());
-    QCOMPARE(readFile(set + QStringLiteral("5.bmp")), tile5);
+    if (written.isEmpty()) {
+        QCOMPARE(s.watcher().boxes().at(0).text,
+                 quadrivo::errorBoxText(quadrivo::cannotCreateFileMessage(picture, quadrivo::setPictureReason())));
+    } else {
+        QCOMPARE(s.watcher().boxes().at(0).text, infoText(folder + written));
+        QVERIFY(QFileInfo(folder + written).isFile());
+    }
+    QCOMPARE(readFile(picture), before);
+    QCOMPARE(s.state().ExportCount, count + 1);
 }
 
 void TestExportCollision::collisionLayoutOfTheExample()
