@@ -326,13 +326,16 @@ int runExport(const QCommandLineParser &parser)
             if (written.contains(key))
                 fail(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
                                      "command was written to").arg(layout, target));
-            const LayoutText text = readLayout(layout);
-            // A name made from the layout's never replaces a picture of the sets it is drawn
-            // from (the editor refuses the same); a file named by -o is written as asked.
-            if (target != output && replacesSetPicture(target, pictureFolders(text)))
-                fail(cannotCreateFileMessage(key, setPictureReason()));
-
-            writeFile(target, exportBytes(composeLayoutText(layout, text), png));
+            // The layout's text goes once it is drawn, before the bitmap is encoded.
+            const Canvas canvas = [&] {
+                const LayoutText text = readLayout(layout);
+                // A name made from the layout's never replaces a picture of the sets it is drawn
+                // from (the editor refuses the same); a file named by -o is written as asked.
+                if (target != output && replacesSetPicture(target, pictureFolders(text)))
+                    fail(cannotCreateFileMessage(key, setPictureReason()));
+                return composeLayoutText(layout, text);
+            }();
+            writeFile(target, exportBytes(canvas, png));
             written.insert(key);
             out() << target << Qt::endl;
         } catch (const Failure &e) {
@@ -436,8 +439,8 @@ int runThumbnail(const QCommandLineParser &parser)
         throw UsageError{QStringLiteral("--size must be a whole number 1 to %1, not \"%2\"")
                              .arg(kLargestThumbnail).arg(parser.value(kSize))};
     try {
-        const QImage image = composeLayoutText(layout, readLayout(layout))
-                                 .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const Canvas canvas = composeLayoutText(layout, readLayout(layout));   // the text gone
+        const QImage image = canvas.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         writeFile(target, encodePng(image));
         out() << target << Qt::endl;
     } catch (const Failure &e) {
