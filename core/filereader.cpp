@@ -1,6 +1,7 @@
 #include "core/filereader.h"
 
 #include "core/messages.h"
+#include "core/reasons.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -25,19 +26,19 @@ QString displayName(const QByteArray &nativePath)
 QString notRegularFileReason(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return qt_error_string(EISDIR);
+        return systemReason(EISDIR);
     if (S_ISFIFO(mode))
-        return QStringLiteral("Not a regular file (a named pipe)");
+        return ownReason("Not a regular file (a named pipe)");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("Not a regular file (a device)");
+        return ownReason("Not a regular file (a device)");
     if (S_ISSOCK(mode))
-        return QStringLiteral("Not a regular file (a socket)");
-    return QStringLiteral("Not a regular file");
+        return ownReason("Not a regular file (a socket)");
+    return ownReason("Not a regular file");
 }
 
 QString nulInNameReason()
 {
-    return QStringLiteral("The file name holds a NUL byte");
+    return ownReason("The file name holds a NUL byte");
 }
 
 OpenFile::~OpenFile()
@@ -91,11 +92,11 @@ bool OpenFile::open(const QByteArray &nativePath, QString *error)
         fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return fail(qt_error_string(errno));
+        return fail(systemReason(errno));
     mFd = fd;
 
     if (::fstat(mFd, &mInfo) != 0)
-        return fail(qt_error_string(errno));
+        return fail(systemReason(errno));
     if (!S_ISREG(mInfo.st_mode))
         return fail(notRegularFileReason(mInfo.st_mode));
     return true;
@@ -122,7 +123,7 @@ bool OpenFile::readAll(qint64 limit, QByteArray *data, QString *error) const
 {
     auto fail = [&](int code) {
         if (error)
-            *error = cannotOpenFileMessage(displayName(mPath), qt_error_string(code));
+            *error = cannotOpenFileMessage(displayName(mPath), systemReason(code));
         return false;
     };
     if (mFd < 0)

@@ -17,7 +17,8 @@ namespace quadrivo {
 //   kWholePictureLimit 64 MiB  an icon or metafile, which are read whole before decoding
 // Bitmaps are not read whole: their bytes are read on demand from the open file.
 // Failures read "Cannot open file "<path>". <reason>", the path decoded for display only, the
-// reason the system's text where there is an errno ("Is a directory", "File too large").
+// reason the system's text where there is an errno ("Is a directory", "File too large"), in the
+// program's language (core/reasons.h).
 inline constexpr qint64 kLayoutFileLimit = qint64(64) * 1024 * 1024;
 inline constexpr qint64 kWholePictureLimit = qint64(64) * 1024 * 1024;
 

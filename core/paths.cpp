@@ -44,19 +44,37 @@ ProgramFolders locateProgramFolders(const QString &executableDir)
                              qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
 }
 
+namespace {
+
+// Whether `link` is the whole-folder link that earlier versions made: a link named like the set
+// that points at the installed set itself. Any other link is the user's.
+bool isOldDemoLink(const QFileInfo &link, const QString &target)
+{
+    return link.isSymLink() && QDir::cleanPath(link.symLinkTarget()) == QDir::cleanPath(target);
+}
+
+} // namespace
+
 void linkDemoSets(const ProgramFolders &folders)
 {
     if (folders.kind != InstallKind::System)
         return;
     for (const char *set : {"Tiles/Demo", "Collide/Demo"}) {
         const QString name = QLatin1String(set);
-        const QFileInfo link(folders.programFolder + name);
-        // exists() follows links, so a broken link of the user's needs isSymLink() to be seen.
-        if (link.exists() || link.isSymLink() || !link.dir().exists())
-            continue;
+        const QString folder = folders.programFolder + name;
         const QString target = folders.sharedFolder + name;
-        if (QFileInfo(target).isDir())
-            QFile::link(target, link.filePath());   // outcome ignored, as for the work folders
+        const QFileInfo info(folder);
+        if (!info.dir().exists() || !QFileInfo(target).isDir())
+            continue;
+        if (isOldDemoLink(info, target))
+            QFile::remove(folder);   // only the link goes; the installed set stays as it is
+        else if (info.exists() || info.isSymLink())
+            continue;   // exists() follows links, so a broken link of the user's needs isSymLink()
+        if (!QDir().mkdir(folder))
+            continue;   // outcome ignored, as for the work folders
+        const QDir shared(target);
+        for (const QString &entry : shared.entryList(QDir::Files | QDir::Hidden))
+            QFile::link(shared.filePath(entry), folder + QLatin1Char('/') + entry);
     }
 }
 

@@ -40,11 +40,15 @@ ProgramFolders programFoldersFor(const QString &executableDir, bool systemBeside
 // The same rule on the file system and the process environment.
 ProgramFolders locateProgramFolders(const QString &executableDir);
 
-// System kind: makes programFolder/Tiles/Demo and programFolder/Collide/Demo links to the
-// installed demo sets, where nothing of that name exists yet (a folder, a file or a link of the
-// user's, even a broken one, is left alone) and the folder that would hold it exists. Links keep
-// the user's layouts, which name the pictures by their path, working across upgrades. Does
-// nothing for the portable kind. Failures are passed over like those of the work folders.
+// System kind: makes programFolder/Tiles/Demo and programFolder/Collide/Demo folders of the
+// user's whose entries are links to the installed demo sets' files, where nothing of that name
+// exists yet (a folder, a file or a link of the user's, even a broken one, is left alone) and the
+// folder that would hold it exists. The folder is the user's, so what is written into it (an
+// export of an unsaved layout lands in the folder of the set last loaded) stays out of the
+// installed prefix; the pictures stay shared, and the user's layouts, which name them by their
+// path, keep working across upgrades. The whole-folder link that earlier versions made (a link
+// of that name to the installed set) is replaced by such a folder; the pictures keep their paths.
+// Does nothing for the portable kind. Failures are passed over like those of the work folders.
 void linkDemoSets(const ProgramFolders &folders);
 
 // The part of a path up to and including its last '/'; empty for a bare file name.

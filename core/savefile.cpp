@@ -2,6 +2,7 @@
 
 #include "core/filereader.h"
 #include "core/messages.h"
+#include "core/reasons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,15 +30,15 @@ constexpr char kTemporaryDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 // system's own account; a failure that left none is an input/output error.
 QString plainReason(int savedErrno)
 {
-    return qt_error_string(savedErrno != 0 ? savedErrno : EIO);
+    return systemReason(savedErrno != 0 ? savedErrno : EIO);
 }
 
 // The reason of a write in place that failed once the file had been truncated.
 QString inPlaceFailureReason(const QString &reason)
 {
-    return reason + QStringLiteral(" (the file was being written in place, as it has other hard "
-                                   "links or its folder takes no new file, and may now be "
-                                   "incomplete)");
+    return ownReason("%1 (the file was being written in place, as it has other hard links or its "
+                     "folder takes no new file, and may now be incomplete)")
+        .arg(reason);
 }
 
 bool fail(QString *error, const QString &absolutePath, const QString &reason)
@@ -266,7 +267,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     const QFileInfo info(path);
     const QString absolutePath = info.absoluteFilePath();
     if (info.isDir())
-        return fail(error, absolutePath, qt_error_string(EISDIR));
+        return fail(error, absolutePath, systemReason(EISDIR));
 
     const QByteArray target = QFile::encodeName(fileToReplace(info));
     if (target.contains('\0'))

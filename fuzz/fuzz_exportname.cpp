@@ -47,8 +47,11 @@ void checkExport(const QString &caption)
     if (!base.startsWith(folder))
         failed("the base lost the caption's folder");
     const QString name = base.mid(folder.size());
-    if (name.contains(u'.') || name.contains(u'/'))
-        failed("the base's file name still has a '.' or a '/'");
+    // A hidden name keeps its leading '.'; past it, no '.' is left.
+    if (name.mid(name.startsWith(u'.') ? 1 : 0).contains(u'.') || name.contains(u'/'))
+        failed("the base's file name still has a '.' after its first character, or a '/'");
+    if (name.isEmpty() != (slash + 1 == caption.size()))
+        failed("the base's file name is empty while the caption's is not, or the other way round");
     const QString fileName = quadrivo::exportFileName(base, 7);
     if (fileName != base + QStringLiteral("7.bmp"))
         failed("exportFileName is not base + number + .bmp");

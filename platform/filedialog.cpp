@@ -4,12 +4,39 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLocale>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 
 #include <utility>
 
 #include "platform/placement.h"
 
 namespace quadrivo {
+
+namespace {
+
+// Qt's file list writes the modification dates in the system's locale, which is the C locale
+// the program runs in ("19 Dec 2026"); this column writes them in the program's default locale,
+// as the rest of the dialog speaks its language.
+class ModifiedDateDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const auto *files = qobject_cast<const QFileSystemModel *>(index.model()))
+            option->text = QLocale().toString(files->lastModified(index), QLocale::ShortFormat);
+    }
+};
+
+// The column of the dates in the list of QFileSystemModel and of the dialog's detail view.
+constexpr int kModifiedColumn = 3;
+
+} // namespace
 
 FileDialog::FileDialog(Kind kind, QString filter, QString defaultExt)
     : mKind(kind)
@@ -71,6 +98,9 @@ bool FileDialog::execute(QWidget *owner)
     const QStringList wanted = patterns(mFilter);
     if (model && !wanted.isEmpty())
         model->setNameFilters(wanted);
+
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->setItemDelegateForColumn(kModifiedColumn, new ModifiedDateDelegate(details));
 
     if (!mFileName.isEmpty())
         dialog.selectFile(mFileName);

@@ -1,7 +1,9 @@
 #include "core/filereader.h"
 #include "core/layouttext.h"
 #include "core/messages.h"
+#include "core/reasons.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,6 +49,8 @@ private slots:
     void shortenedPath_data();
     void shortenedPath();
     void longLineRoundTripsAndShowsShortened();
+    void reasonsFollowTheInstalledTranslation_data();
+    void reasonsFollowTheInstalledTranslation();
 
 private:
     QTemporaryDir mDir;
@@ -242,6 +246,55 @@ void TestFileReader::longLineRoundTripsAndShowsShortened()
     QVERIFY(shown.at(0).startsWith(QStringLiteral("/ppp")));
     QVERIFY(shown.at(0).endsWith(QStringLiteral("ppp/0.bmp")));
     QCOMPARE(shown.at(1), QStringLiteral("%2:-address%"));
+}
+
+void TestFileReader::reasonsFollowTheInstalledTranslation_data()
+{
+    // 0: the program's reason for a pipe, 1: for a NUL byte; otherwise the system's for that code.
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("english");      // with no translation installed (q8k)
+    QTest::addColumn<QString>("portuguese");   // with the program's Portuguese installed
+
+    QTest::newRow("named pipe") << 0 << "Not a regular file (a named pipe)"
+                                << QString::fromUtf8("Não é um arquivo comum (é um pipe nomeado)");
+    QTest::newRow("NUL byte") << 1 << "The file name holds a NUL byte"
+                              << QString::fromUtf8("O nome do arquivo contém um byte NUL");
+    QTest::newRow("EISDIR") << EISDIR << "Is a directory" << QString::fromUtf8("É uma pasta");
+    QTest::newRow("EFBIG") << EFBIG << "File too large" << QString::fromUtf8("Arquivo grande demais");
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "File name too long"
+                                  << QString::fromUtf8("Nome de arquivo longo demais");
+    QTest::newRow("EIO") << EIO << "Input/output error" << QString::fromUtf8("Erro de entrada/saída");
+    // Qt's translation has this one; the program's leaves it to Qt.
+    QTest::newRow("ENOENT") << ENOENT << "No such file or directory" << "No such file or directory";
+}
+
+void TestFileReader::reasonsFollowTheInstalledTranslation()
+{
+    QFETCH(int, which);
+    QFETCH(QString, english);
+    QFETCH(QString, portuguese);
+    auto reason = [which] {
+        return which == 0 ? notRegularFileReason(S_IFIFO) : which == 1 ? nulInNameReason() : systemReason(which);
+    };
+    // The test runs in the C locale: the system's texts are the C library's English ones.
+    QCOMPARE(reason(), english);
+    if (which > 1)
+        QCOMPARE(reason(), qt_error_string(which));
+    {
+        PortugueseTexts texts;
+        QVERIFY(QCoreApplication::installTranslator(&texts));
+        QCOMPARE(reason(), portuguese);
+        // The message around the reason is the platform's and stays.
+        const QString pipe = QFile::decodeName(mFolder) + QStringLiteral("x.bmp");
+        if (which == 0) {
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QByteArray data;
+            QString error;
+            QVERIFY(!readWholeFile(QFile::encodeName(pipe), 1024, &data, &error));
+            QCOMPARE(error, QStringLiteral("Cannot open file \"%1\". ").arg(pipe) + portuguese);
+        }
+    }
+    QCOMPARE(reason(), english);
 }
 
 QTEST_GUILESS_MAIN(TestFileReader)

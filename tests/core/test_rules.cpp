@@ -56,6 +56,8 @@ private slots:
     void exportBase_data();
     void exportBase();
     void exportBaseFillsScratch();
+    void replacesSetPicture_data();
+    void replacesSetPicture();
     void exportFileName();
     void slotPictureNumber();
     void selectSlot_data();
@@ -75,6 +77,7 @@ private slots:
     void locateProgramFolders_data();
     void locateProgramFolders();
     void linkDemoSetsWhereMissing();
+    void linkDemoSetsReplacesTheOldLink();
     void linkDemoSetsLeavesTheUsersOwn();
     void linkDemoSetsNeedsTheWorkFolders();
     void linkDemoSetsPortableDoesNothing();
@@ -145,7 +148,14 @@ void TestRules::exportBase_data()
     row("NONAME1", "NONAME1");
     row("/opt/q.v1/Temp/TMP1.Q8K", "/opt/q.v1/Temp/TMP1");
     row("/x/a.b.c", "/x/a");
-    row("/x/.hidden", "/x/");
+    // A hidden name keeps its leading "." and is cut at the next one, so that nothing but the
+    // number (a tile picture's name) is never left.
+    row("/x/.hidden", "/x/.hidden");
+    row("/jogo/Tiles/Demo/.x.Q8K", "/jogo/Tiles/Demo/.x");
+    row("/x/.a.b.c", "/x/.a");
+    row("/x/..Q8K", "/x/.");
+    row("/x/.", "/x/.");
+    row("/x.y/.z", "/x.y/.z");
     row("castelo.Q8K", "castelo");
     row("/x/", "/x/");
     row("", "");
@@ -167,8 +177,43 @@ void TestRules::exportBaseFillsScratch()
     QCOMPARE(scratch.lines(), lineList({"a", "b", "c"}));
     QVERIFY(scratch.endsWithLineEnd());
 
-    QCOMPARE(quadrivo::exportBase(QStringLiteral("/x/.hidden"), scratch), QStringLiteral("/x/"));
-    QCOMPARE(scratch.lines(), lineList({"", "hidden"}));
+    QCOMPARE(quadrivo::exportBase(QStringLiteral("/x/.hidden.Q8K"), scratch), QStringLiteral("/x/.hidden"));
+    QCOMPARE(scratch.lines(), lineList({"hidden", "Q8K"}));
+}
+
+void TestRules::replacesSetPicture_data()
+{
+    QTest::addColumn<QString>("path");   // below the test's folder, where "set/" holds a tile set
+    QTest::addColumn<bool>("replaces");
+
+    QTest::newRow("a tile") << "set/5.bmp" << true;
+    QTest::newRow("tile 0") << "set/0.bmp" << true;
+    QTest::newRow("tile 255") << "set/255.bmp" << true;
+    QTest::newRow("through a link to the set") << "link/11.bmp" << true;
+    QTest::newRow("through .. and .") << "set/../set/./12.bmp" << true;
+    QTest::newRow("past 255") << "set/256.bmp" << false;
+    QTest::newRow("a leading zero") << "set/05.bmp" << false;
+    QTest::newRow("another extension's case") << "set/5.BMP" << false;
+    QTest::newRow("a hidden export") << "set/.x5.bmp" << false;
+    QTest::newRow("a named export") << "set/castelo1.bmp" << false;
+    QTest::newRow("another folder") << "docs/5.bmp" << false;
+    QTest::newRow("a missing folder") << "gone/5.bmp" << false;
+}
+
+void TestRules::replacesSetPicture()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, replaces);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(root + QStringLiteral("set")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("docs")));
+    QVERIFY(QFile::link(root + QStringLiteral("set"), root + QStringLiteral("link")));
+    const QStringList sets{root + QStringLiteral("set/"), root + QStringLiteral("gone/")};
+    QCOMPARE(quadrivo::replacesSetPicture(root + path, sets), replaces);
+    // The set's folder may be named through the link too.
+    QCOMPARE(quadrivo::replacesSetPicture(root + path, {root + QStringLiteral("link/")}), replaces);
 }
 
 void TestRules::exportFileName()
@@ -454,11 +499,29 @@ quadrivo::ProgramFolders installedLayout(const QTemporaryDir &dir)
 {
     const QString root = layOut(dir, {QStringLiteral("share/quadrivo/System"), QStringLiteral("share/quadrivo/Tiles/Demo"),
                                       QStringLiteral("share/quadrivo/Collide/Demo"), QStringLiteral("bin")});
-    QFile marker(root + QStringLiteral("share/quadrivo/Tiles/Demo/Demo.Q8S"));
-    if (marker.open(QIODevice::WriteOnly))
-        marker.write("demo\r\n");
+    for (const char *file : {"Tiles/Demo/Demo.Q8S", "Tiles/Demo/0.bmp", "Collide/Demo/Demo.Q8C"}) {
+        QFile marker(root + QStringLiteral("share/quadrivo/") + QLatin1String(file));
+        if (marker.open(QIODevice::WriteOnly))
+            marker.write("demo\r\n");
+    }
     return quadrivo::programFoldersFor(root + QStringLiteral("bin"), false, true, root + QStringLiteral("user data"),
                                        root);
+}
+
+} // namespace
+
+namespace {
+
+// Whether `folder` is a real folder of the user's whose every entry is a link to the same entry
+// of `shared`, holding all of its files.
+void verifyLinkedFolder(const QString &folder, const QString &shared)
+{
+    const QFileInfo info(folder);
+    QVERIFY2(info.isDir() && !info.isSymLink(), qPrintable(folder));
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(entries, QDir(shared).entryList(QDir::Files | QDir::Hidden));
+    for (const QString &entry : entries)
+        QCOMPARE(QFileInfo(folder + QLatin1Char('/') + entry).symLinkTarget(), shared + QLatin1Char('/') + entry);
 }
 
 } // namespace
@@ -470,15 +533,40 @@ void TestRules::linkDemoSetsWhereMissing()
     const quadrivo::ProgramFolders f = installedLayout(dir);
     quadrivo::createWorkFolders(f.programFolder);
     quadrivo::linkDemoSets(f);
-    for (const char *set : {"Tiles/Demo", "Collide/Demo"}) {
-        const QFileInfo link(f.programFolder + QLatin1String(set));
-        QVERIFY2(link.isSymLink(), set);
-        QCOMPARE(link.symLinkTarget(), f.sharedFolder + QLatin1String(set));
-    }
-    QVERIFY(QFileInfo::exists(f.programFolder + QStringLiteral("Tiles/Demo/Demo.Q8S")));
-    // A second start finds the links and changes nothing.
+    for (const char *set : {"Tiles/Demo", "Collide/Demo"})
+        verifyLinkedFolder(f.programFolder + QLatin1String(set), f.sharedFolder + QLatin1String(set));
+    QFile marker(f.programFolder + QStringLiteral("Tiles/Demo/Demo.Q8S"));
+    QVERIFY(marker.open(QIODevice::ReadOnly));
+    QCOMPARE(marker.readAll(), QByteArray("demo\r\n"));
+    // What is written into the folder stays in the user's folder, not in the installed set.
+    QFile written(f.programFolder + QStringLiteral("Tiles/Demo/NONAME11.bmp"));
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.close();
+    QVERIFY(!QFileInfo::exists(f.sharedFolder + QStringLiteral("Tiles/Demo/NONAME11.bmp")));
+    // A second start finds the user's folder and changes nothing in it.
     quadrivo::linkDemoSets(f);
-    QVERIFY(QFileInfo(f.programFolder + QStringLiteral("Tiles/Demo")).isSymLink());
+    QVERIFY(!QFileInfo(f.programFolder + QStringLiteral("Tiles/Demo")).isSymLink());
+    QVERIFY(QFileInfo::exists(written.fileName()));
+}
+
+void TestRules::linkDemoSetsReplacesTheOldLink()
+{
+    // Earlier versions linked the whole folder: that link gives way to a folder of links with
+    // the same entries, so the layouts that name the pictures through it keep working. A link
+    // of the user's that points at the other installed set is not that link and stays.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const quadrivo::ProgramFolders f = installedLayout(dir);
+    quadrivo::createWorkFolders(f.programFolder);
+    const QString tiles = f.programFolder + QStringLiteral("Tiles/Demo");
+    const QString collide = f.programFolder + QStringLiteral("Collide/Demo");
+    QVERIFY(QFile::link(f.sharedFolder + QStringLiteral("Tiles/Demo"), tiles));
+    QVERIFY(QFile::link(f.sharedFolder + QStringLiteral("Tiles/Demo"), collide));
+    quadrivo::linkDemoSets(f);
+    verifyLinkedFolder(tiles, f.sharedFolder + QStringLiteral("Tiles/Demo"));
+    QVERIFY(QFileInfo::exists(tiles + QStringLiteral("/Demo.Q8S")));
+    QVERIFY(QFileInfo(f.sharedFolder + QStringLiteral("Tiles/Demo/Demo.Q8S")).isFile());
+    QCOMPARE(QFileInfo(collide).symLinkTarget(), f.sharedFolder + QStringLiteral("Tiles/Demo"));
 }
 
 void TestRules::linkDemoSetsLeavesTheUsersOwn()

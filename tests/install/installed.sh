@@ -1,7 +1,9 @@
 # The program as a system install lays it out: installed into a fresh prefix (read-only, as for
 # an ordinary user), started with HOME and the XDG folders in the test's own folder. The work
 # folders must appear in the user's data folder, the demo set must load from the user's
-# Tiles/Demo, and saving and exporting must write into the user's folders.
+# Tiles/Demo (a folder of the user's whose entries link to the installed pictures; an earlier
+# version's whole-folder link gives way to it), and saving and exporting, also of a layout never
+# saved, must write into the user's folders and leave the prefix byte for byte as installed.
 # A layout of metafiles is drawn through the installed metafile renderer.
 # Usage (under an X server): bash installed.sh <build folder> <write_metafiles program>
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
@@ -12,8 +14,9 @@ WRITE_METAFILES="${2:-}"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run"
 export LC_ALL=C.UTF-8
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/quadrivo install ção XXXXXX")" || fail "mktemp failed"
-# The installed prefix is made read-only below; give the cleanup its way back in.
-trap 'chmod -R u+w "$WORK" 2>/dev/null; cleanup' EXIT
+# The installed prefix is made read-only below; give the cleanup its way back in, and hand it
+# the script's own status (cleanup exits with the status it finds).
+trap 'status=$?; chmod -R u+w "$WORK" 2>/dev/null; (exit "$status"); cleanup' EXIT
 
 step "cmake --install into a fresh prefix"
 PREFIX="$WORK/prefix ñ"
@@ -35,6 +38,13 @@ done
 [ ! -e "$APP/quadrivo-metafile" ] || fail "the install put the metafile renderer on PATH"
 chmod -R a-w "$PREFIX"
 touch "$WORK/installed.stamp"
+# Every entry of the prefix with its kind, mode and size, and every file's checksum: a write
+# that the read-only mode does not stop (the tests may run as root) still shows.
+prefix_listing() {
+    (cd "$PREFIX" && find . -printf '%p %y %m %s\n' | LC_ALL=C sort &&
+        find . -type f -exec sha256sum {} + | LC_ALL=C sort)
+}
+prefix_listing >"$WORK/prefix-before.txt"
 
 # The validators, where they are installed, check the files as installed.
 if command -v desktop-file-validate >/dev/null; then
@@ -52,6 +62,8 @@ export XDG_CONFIG_HOME="$HOME/config" XDG_CACHE_HOME="$HOME/cache" XDG_STATE_HOM
 export XDG_RUNTIME_DIR="$HOME/runtime"
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 USER_FOLDER="$XDG_DATA_HOME/quadrivo"
+# The paths typed into the dialogs hold "á" and "ç".
+bind_extra_letters
 
 step "q8k: bitmaps itself, a thumbnail through the full build in libexec"
 # q8k itself starts without Qt's GUI library and the metafile libraries; it finds its full build
@@ -68,7 +80,10 @@ fi
 [ "$(head -c 2 "$WORK/demo.bmp")" = BM ] || fail "the installed q8k export is not a BMP"
 [ "$(head -c 4 "$WORK/demo.png" | tail -c 3)" = PNG ] || fail "the installed q8k thumbnail is not a PNG"
 
-step "start: the frame, no box"
+step "start: the frame, no box; the old whole-folder link gives way to a folder of links"
+# Tiles/Demo as an earlier version left it: one link to the installed set.
+mkdir -p "$USER_FOLDER/Tiles"
+ln -s "$SHARE/Tiles/Demo" "$USER_FOLDER/Tiles/Demo"
 start_program
 wait_main_window
 sleep 0.5
@@ -77,9 +92,15 @@ for folder in Export Docs Temp Tiles Collide; do
     [ -d "$USER_FOLDER/$folder" ] || fail "the program did not create $folder in $USER_FOLDER"
 done
 for set in Tiles/Demo Collide/Demo; do
-    [ -L "$USER_FOLDER/$set" ] || fail "$USER_FOLDER/$set is not a link"
-    [ "$(readlink "$USER_FOLDER/$set")" = "$SHARE/$set" ] ||
-        fail "$USER_FOLDER/$set points to $(readlink "$USER_FOLDER/$set"), not $SHARE/$set"
+    [ -d "$USER_FOLDER/$set" ] && [ ! -L "$USER_FOLDER/$set" ] ||
+        fail "$USER_FOLDER/$set is not a folder of the user's"
+    [ "$(ls -A "$USER_FOLDER/$set")" = "$(ls -A "$SHARE/$set")" ] ||
+        fail "$USER_FOLDER/$set does not hold the entries of $SHARE/$set"
+    for entry in "$SHARE/$set"/*; do
+        name="${entry##*/}"
+        [ "$(readlink "$USER_FOLDER/$set/$name")" = "$entry" ] ||
+            fail "$USER_FOLDER/$set/$name is not a link to $entry"
+    done
 done
 
 step "Tiles > Carregar de: the demo set from the user's Tiles/Demo"
@@ -91,6 +112,18 @@ xdotool key ctrl+n
 let_first_tick_pass
 click_cell 6
 
+step "Imagem > Exportar Bitmap of the unsaved layout: into the user's Tiles/Demo"
+# The tile set dialog made the set's folder the current folder, and a layout never saved is
+# exported there: in the user's folder, beside the links.
+menu i e
+wait_box
+wait_until 5 "Tiles/Demo/NONAME11.bmp" exists_file "$USER_FOLDER/Tiles/Demo/NONAME11.bmp"
+[ ! -L "$USER_FOLDER/Tiles/Demo/NONAME11.bmp" ] || fail "the export is a link"
+expect_bmp "$USER_FOLDER/Tiles/Demo/NONAME11.bmp" 512 384
+expect_cell "$USER_FOLDER/Tiles/Demo/NONAME11.bmp" 1 "$SHARE/Tiles/Demo/0.bmp"
+expect_cell "$USER_FOLDER/Tiles/Demo/NONAME11.bmp" 6 "$SHARE/Tiles/Demo/4.bmp"
+close_box
+
 step "Arquivo > Salvar Como: a bare name lands in the user's Docs"
 menu a c
 choose_file "Salvar como" "castelo.Q8K"
@@ -100,10 +133,9 @@ expect_layout_file "$USER_FOLDER/Docs/castelo.Q8K" "$USER_FOLDER/Tiles/Demo/" 0 
 step "Imagem > Exportar Bitmap into the user's Docs"
 menu i e
 wait_box
-wait_until 5 "Docs/NONAME11.bmp" exists_file "$USER_FOLDER/Docs/NONAME11.bmp"
-expect_bmp "$USER_FOLDER/Docs/NONAME11.bmp" 512 384
-expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 1 "$SHARE/Tiles/Demo/0.bmp"
-expect_cell "$USER_FOLDER/Docs/NONAME11.bmp" 6 "$SHARE/Tiles/Demo/4.bmp"
+wait_until 5 "Docs/NONAME12.bmp" exists_file "$USER_FOLDER/Docs/NONAME12.bmp"
+expect_bmp "$USER_FOLDER/Docs/NONAME12.bmp" 512 384
+expect_cell "$USER_FOLDER/Docs/NONAME12.bmp" 6 "$SHARE/Tiles/Demo/4.bmp"
 close_box
 
 step "Arquivo > Abrir a layout of metafiles: drawn by the installed renderer"
@@ -114,8 +146,8 @@ choose_file Abrir "$USER_FOLDER/Docs/desenhos.Q8K"
 let_first_tick_pass
 menu i e
 wait_box
-wait_until 5 "Docs/desenhos2.bmp" exists_file "$USER_FOLDER/Docs/desenhos2.bmp"
-expect_metafile_cells "$USER_FOLDER/Docs/desenhos2.bmp"
+wait_until 5 "Docs/desenhos3.bmp" exists_file "$USER_FOLDER/Docs/desenhos3.bmp"
+expect_metafile_cells "$USER_FOLDER/Docs/desenhos3.bmp"
 close_box
 
 step "quit: nothing was written into the installed prefix"
@@ -128,4 +160,7 @@ xdotool key r
 wait_exit 5
 [ -z "$(find "$PREFIX" -newer "$WORK/installed.stamp" -print -quit)" ] ||
     fail "the program changed the installed prefix: $(find "$PREFIX" -newer "$WORK/installed.stamp")"
+prefix_listing >"$WORK/prefix-after.txt"
+diff "$WORK/prefix-before.txt" "$WORK/prefix-after.txt" >&2 ||
+    fail "the installed prefix differs from what was installed"
 echo "PASS"

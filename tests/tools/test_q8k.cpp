@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "core/collision.h"
+#include "core/exportname.h"
 #include "core/filereader.h"
 #include "core/layouttext.h"
 #include "core/messages.h"
@@ -375,6 +376,16 @@ void TestQ8k::exportNames_data()
     QTest::newRow("beside a layout of 255 bytes")
         << QStringList{QStringLiteral("docs/") + longest + QStringLiteral(".Q8K")} << QStringList()
         << QStringList{QStringLiteral("docs/") + longest + QStringLiteral(".bmp")};
+    // A hidden name is cut at its second ".", as the editor's export cuts it: never ".bmp".
+    const QStringList hidden{QStringLiteral("tiles/.x.Q8K"), QStringLiteral("docs/..Q8K")};
+    QTest::newRow("hidden names beside")
+        << hidden << QStringList() << QStringList{QStringLiteral("tiles/.x.bmp"), QStringLiteral("docs/..bmp")};
+    QTest::newRow("hidden names into a folder")
+        << hidden << QStringList{QStringLiteral("-o"), QStringLiteral("out")}
+        << QStringList{QStringLiteral("out/.x.bmp"), QStringLiteral("out/..bmp")};
+    // Outside the set it is drawn from, a layout named by a number exports under that number.
+    QTest::newRow("a numbered layout beside")
+        << QStringList{QStringLiteral("docs/5.Q8K")} << QStringList() << QStringList{QStringLiteral("docs/5.bmp")};
 }
 
 void TestQ8k::exportNames()
@@ -820,6 +831,13 @@ void TestQ8k::failures_data()
         QStringLiteral("Cannot open file \"huge.Q8K\". ") + qt_error_string(EFBIG));
     row("export with a missing picture", {QStringLiteral("export"), QStringLiteral("gap.Q8K"), QStringLiteral("-o"), QStringLiteral("g.bmp")},
         QStringLiteral("gap.Q8K:7: Cannot open file \"@tiles/99.bmp\". ") + enoent);
+    // Named after a layout kept in its tile set's folder, the bitmap would replace tile 5.
+    const QString setPicture = QStringLiteral("Cannot create file \"@tiles/5.bmp\". ") + setPictureReason();
+    row("export beside, over a picture of its set", {QStringLiteral("export"), QStringLiteral("tiles/5.Q8K")},
+        setPicture);
+    row("export into a folder, over a picture of its set",
+        {QStringLiteral("export"), QStringLiteral("tiles/5.Q8K"), QStringLiteral("-o"), QStringLiteral("./tiles/../tiles")},
+        setPicture);
     row("export into a missing folder", {QStringLiteral("export"), QStringLiteral("a.Q8K"), QStringLiteral("-o"), QStringLiteral("no/a.bmp")},
         QStringLiteral("Cannot create file \"@no/a.bmp\". ") + enoent);
     row("collide of a missing layout", {QStringLiteral("collide"), QStringLiteral("none.Q8K"), QStringLiteral("tiles")},
@@ -856,6 +874,7 @@ void TestQ8k::failures()
     testsupport::makeTileSet(root + QStringLiteral("linha\nquebrada/"), 0, 12);
     testsupport::makeTileSet(root + QStringLiteral("fim\r\n/"), 0, 12);
     QVERIFY(writeLayoutAndGap(root, tiles));
+    QVERIFY(QFile::copy(root + QStringLiteral("a.Q8K"), tiles + QStringLiteral("5.Q8K")));
     QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("pipe.Q8K")).constData(), 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.Q8K")));
     {

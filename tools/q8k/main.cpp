@@ -202,7 +202,7 @@ QString pictureFolder(const QString &argument)
 }
 
 // Where the editor's export would write, without the export number: the layout's folder, then
-// its file name up to its first ".".
+// its file name up to its first "." after its first character.
 QString baseBeside(const QString &layout)
 {
     LayoutText scratch;
@@ -251,9 +251,9 @@ bool isPngName(const QString &path)
 }
 
 // Composes a layout; a picture that cannot be loaded is reported at its address line.
-Canvas composeLayoutFile(const QString &layout)
+// The layout `text`, read from the file `layout`, composed; a failing cell is reported at its line.
+Canvas composeLayoutText(const QString &layout, const LayoutText &text)
 {
-    const LayoutText text = readLayout(layout);
     int failedCell = 0;
 #ifdef QUADRIVO_Q8K_FULL
     try {
@@ -326,8 +326,16 @@ int runExport(const QCommandLineParser &parser)
             if (written.contains(key))
                 fail(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
                                      "command was written to").arg(layout, target));
-
-            writeFile(target, exportBytes(composeLayoutFile(layout), png));
+            // The layout's text goes once it is drawn, before the bitmap is encoded.
+            const Canvas canvas = [&] {
+                const LayoutText text = readLayout(layout);
+                // A name made from the layout's never replaces a picture of the sets it is drawn
+                // from (the editor refuses the same); a file named by -o is written as asked.
+                if (target != output && replacesSetPicture(target, pictureFolders(text)))
+                    fail(cannotCreateFileMessage(key, setPictureReason()));
+                return composeLayoutText(layout, text);
+            }();
+            writeFile(target, exportBytes(canvas, png));
             written.insert(key);
             out() << target << Qt::endl;
         } catch (const Failure &e) {
@@ -431,8 +439,8 @@ int runThumbnail(const QCommandLineParser &parser)
         throw UsageError{QStringLiteral("--size must be a whole number 1 to %1, not \"%2\"")
                              .arg(kLargestThumbnail).arg(parser.value(kSize))};
     try {
-        const QImage image = composeLayoutFile(layout).scaled(size, size, Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation);
+        const Canvas canvas = composeLayoutText(layout, readLayout(layout));   // the text gone
+        const QImage image = canvas.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         writeFile(target, encodePng(image));
         out() << target << Qt::endl;
     } catch (const Failure &e) {
@@ -464,7 +472,8 @@ QList<Command> commands()
                  QStringLiteral("For one layout, the file to write (a name ending in .png writes "
                                 "PNG, any other BMP) or a folder; for several, the folder. "
                                 "Without it each bitmap goes beside its layout, named after the "
-                                "layout's file name up to its first \".\", plus \".bmp\"."),
+                                "layout's file name up to its first \".\" after its first "
+                                "character, plus \".bmp\"."),
                  QStringLiteral("OUT")));
          },
          runExport},
@@ -477,7 +486,8 @@ QList<Command> commands()
              p.addOption(QCommandLineOption(
                  kOutput.names(),
                  QStringLiteral("The layout file to write; without it NAME.col.Q8K beside the "
-                                "layout (NAME: its file name up to its first \".\")."),
+                                "layout (NAME: its file name up to its first \".\" after its "
+                                "first character)."),
                  QStringLiteral("OUT.Q8K")));
          },
          runCollide},

@@ -1,6 +1,7 @@
 #include "windows/layout/tmdichild.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -206,6 +207,12 @@ void TMDIChild::ExportarBitmap1Click()
         const QByteArray bitmap = drawLayoutAsBmp(canvas, cellImages());
         const int number = ++mProgram.state.ExportCount;
         const QString path = exportFileName(exportBase(windowTitle(), work.RichEdit1), number);
+        // The sets the cells are drawn from, the loaded one and the collision set chosen here keep
+        // their pictures: a layout named by digits in a set's folder is not exported over them.
+        QStringList sets = pictureFolders(mText);
+        sets << mTileSetFolder() << folderOf(OpenDialog1.fileName());
+        if (replacesSetPicture(path, sets))
+            quadrivo::raise(cannotCreateFileMessage(QFileInfo(path).absoluteFilePath(), setPictureReason()));
         saveBitmapBytes(bitmap, path);
         InfoBox(window(), QStringLiteral("Arquivo salvo como: ") + path);
     });

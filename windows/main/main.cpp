@@ -1,8 +1,5 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QProxyStyle>
-#include <QTranslator>
 
 #include <csignal>
 #include <system_error>
@@ -98,11 +95,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("quadrivo"));
     QApplication::setWindowIcon(quadrivo::programIcon());
 
-    // Qt's own dialogs and buttons speak the program's language.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    // Qt's dialogs and buttons, the reasons of the boxes and the dialogs' dates all in Portuguese.
+    const ProgramLanguage language;
 
     Program program;
     const quadrivo::ProgramFolders folders =

@@ -1,5 +1,8 @@
 #include "windows/main/programstart.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
 #include "windows/about/taboutbox.h"
 #include "windows/main/tprincipal.h"
 #include "windows/work/tmavform.h"
@@ -23,4 +26,22 @@ ProgramWindows::~ProgramWindows()
     mProgram.mAvForm = nullptr;
     mProgram.AboutBox = nullptr;
     mProgram.Principal = nullptr;
+}
+
+ProgramLanguage::ProgramLanguage()
+{
+    const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brazilian);
+    if (mQt.load(brazilian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&mQt);
+    // Installed last, so asked first: it answers only the texts Qt's translation lacks.
+    QCoreApplication::installTranslator(&mProgram);
+}
+
+ProgramLanguage::~ProgramLanguage()
+{
+    QCoreApplication::removeTranslator(&mProgram);
+    QCoreApplication::removeTranslator(&mQt);
+    QLocale::setDefault(mPreviousDefault);
 }

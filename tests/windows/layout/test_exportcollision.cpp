@@ -1,4 +1,5 @@
 #include "layoutsession.h"
+#include "core/exportname.h"
 #include "core/messages.h"
 #include "platform/boxes.h"
 
@@ -77,6 +78,8 @@ private slots:
     void exportPaintsOverThePreviousCanvas();
     void exportNamesFollowTheCaptionAndTheCount();
     void exportThatCannotBeWrittenUsesUpItsNumber();
+    void layoutInTheTileSetKeepsItsPictures_data();
+    void layoutInTheTileSetKeepsItsPictures();
 
     void collisionLayoutOfTheExample();
     void derivingAgainReplacesTheFileOnly();
@@ -263,6 +266,53 @@ void TestExportCollision::exportThatCannotBeWrittenUsesUpItsNumber()
     QCOMPARE(s.watcher().boxes().size(), 3);
     QCOMPARE(s.watcher().boxes().at(2).text, infoText(QStringLiteral("NONAME23.bmp")));
     QVERIFY(QFileInfo(s.currentFolder() + QStringLiteral("NONAME23.bmp")).isFile());
+}
+
+void TestExportCollision::layoutInTheTileSetKeepsItsPictures_data()
+{
+    QTest::addColumn<bool>("inSet");        // the layout kept in the set's folder, or in Docs
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("count");         // ExportCount before the export
+    QTest::addColumn<QString>("written");   // the export's file name; empty: refused
+
+    // Cut at its first ".", ".x.Q8K" would leave the number alone: 5.bmp, a picture of the set.
+    QTest::newRow("hidden, in the set") << true << ".x.Q8K" << 4 << ".x5.bmp";
+    // "1.Q8K" would export as 11.bmp: refused, and the number is used up.
+    QTest::newRow("numbered, in the set") << true << "1.Q8K" << 0 << QString();
+    QTest::newRow("numbered, elsewhere") << false << "1.Q8K" << 1 << "12.bmp";
+}
+
+void TestExportCollision::layoutInTheTileSetKeepsItsPictures()
+{
+    QFETCH(bool, inSet);
+    QFETCH(QString, layout);
+    QFETCH(int, count);
+    QFETCH(QString, written);
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    const QString folder = inSet ? set : s.folder(QStringLiteral("Docs"));
+    // The set's picture the export's number alone, or the layout's digits and it, would name.
+    const QString picture = set + quadrivo::exportFileName(QFileInfo(layout).baseName(), count + 1);
+    const QByteArray before = readFile(picture);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(writeLayoutFile(folder + layout, layoutLines(set, sameTile(1))));
+    TMDIChild *opened = s.abrir(folder + layout);
+    QVERIFY(ticked(opened));
+    s.state().ExportCount = count;
+    opened->ExportarBitmap1Click();
+
+    QCOMPARE(s.watcher().boxes().size(), 1);
+    if (written.isEmpty()) {
+        QCOMPARE(s.watcher().boxes().at(0).text,
+                 quadrivo::errorBoxText(quadrivo::cannotCreateFileMessage(picture, quadrivo::setPictureReason())));
+    } else {
+        QCOMPARE(s.watcher().boxes().at(0).text, infoText(folder + written));
+        QVERIFY(QFileInfo(folder + written).isFile());
+    }
+    QCOMPARE(readFile(picture), before);
+    QCOMPARE(s.state().ExportCount, count + 1);
 }
 
 void TestExportCollision::collisionLayoutOfTheExample()

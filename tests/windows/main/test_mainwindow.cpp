@@ -1,31 +1,42 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "core/programstate.h"
+#include "platform/filedialog.h"
 #include "framedriver.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 #include "support/toplevelwindows.h"
 #include "windows/layout/tmdichild.h"
+#include "windows/main/programstart.h"
 #include "windows/work/tmavform.h"
 
 using namespace quadrivo;
@@ -64,6 +75,21 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// What a delegate writes into a cell of a view, as it paints it.
+QString shownText(const QAbstractItemView &view, const QModelIndex &index)
+{
+    struct Delegate : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(view.itemDelegateForIndex(index));
+    if (!delegate)
+        return QString();
+    QStyleOptionViewItem option;
+    (delegate->*&Delegate::initStyleOption)(&option, index);
+    return option.text;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -99,6 +125,11 @@ private slots:
     void keyboardWalksTheDisabledEntriesWithTheirHints();
     void shortcutsWaitForTheFirstTileSet();
     void exitEndsTheProgramWithLayoutWindowsOpen();
+
+    // The program's language.
+    void boxesSpeakOneLanguage_data();
+    void boxesSpeakOneLanguage();
+    void fileDialogsShowPortugueseTypesAndDates();
 
 private:
     void startShown();
@@ -730,6 +761,89 @@ void TestMainWindow::exitEndsTheProgramWithLayoutWindowsOpen()
     QVERIFY(!frame().isVisible());
     QVERIFY(mWatcher->boxes().isEmpty());
     QCOMPARE(mWatcher->fileDialogs().size(), 1);
+}
+
+void TestMainWindow::boxesSpeakOneLanguage_data()
+{
+    QTest::addColumn<int>("kind");         // what 0.bmp of the set is: S_IFIFO, S_IFDIR, 0 for missing
+    QTest::addColumn<QString>("reason");   // the box's text after the path
+
+    // The program's own reason, one the C library gives in English (Qt passes it through), and
+    // one Qt's translation already gave in Portuguese.
+    QTest::newRow("named pipe") << int(S_IFIFO) << QString::fromUtf8("Não é um arquivo comum (é um pipe nomeado)");
+    QTest::newRow("folder") << int(S_IFDIR) << QString::fromUtf8("É uma pasta.");
+    QTest::newRow("missing") << 0 << QString::fromUtf8("Não existe o arquivo ou pasta.");
+}
+
+void TestMainWindow::boxesSpeakOneLanguage()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pt_BR.qm")))
+        QSKIP("qtbase_pt_BR.qm is not installed (qt6-translations-l10n)");
+
+    const ProgramLanguage language;
+    startShown();
+    const QString folder = mFixture->folder() + QString::fromUtf8("Tiles/conjunto é/");
+    const QString marker = makeTileSet(folder, 1, 40);
+    const QString picture = folder + QStringLiteral("0.bmp");
+    if (kind == S_IFIFO)
+        QCOMPARE(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+    else if (kind == S_IFDIR)
+        QVERIFY(QDir().mkdir(picture));
+    loadTileSet(frame(), *mWatcher, marker);
+
+    QCOMPARE(mWatcher->boxes().size(), 1);
+    QCOMPARE(mWatcher->boxes().first().text, QStringLiteral("Cannot open file \"%1\". ").arg(picture) + reason);
+    QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+}
+
+void TestMainWindow::fileDialogsShowPortugueseTypesAndDates()
+{
+    mWatcher.reset();   // this test answers the dialog itself
+    const quadrivo::PrivateSettingsFolder settings;   // Qt's dialog writes its history
+    const ProgramLanguage language;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("subpasta")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("notas.Q8K")), "x\r\n"));
+    const QDateTime modified = QFileInfo(dir.filePath(QStringLiteral("notas.Q8K"))).lastModified();
+
+    // The detail view of the real dialog, once both entries are listed.
+    QString folderType, fileType, fileDate;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+        if (!view || !dialog->isVisible())
+            return;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+            const QModelIndex name = view->model()->index(row, 0, root);
+
+            if (name.data().toString() == QStringLiteral("subpasta")) {
+                folderType = name.siblingAtColumn(2).data().toString();
+            } else if (name.data().toString() == QStringLiteral("notas.Q8K")) {
+                fileType = name.siblingAtColumn(2).data().toString();
+                fileDate = shownText(*view, name.siblingAtColumn(3));
+            }
+        }
+        if ((!folderType.isEmpty() && !fileDate.isEmpty()) || clock.elapsed() > 5000)
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    timer.start();
+    FileDialog dialog(FileDialog::Open, QStringLiteral("Quadrivo v. 8.0 (*.Q8K)|*.Q8K"), QStringLiteral(".Q8K"));
+    dialog.setInitialDir(dir.path());
+    QVERIFY(!dialog.execute(nullptr));
+
+    QCOMPARE(folderType, QStringLiteral("Pasta"));
+    // The layout type's name comes from the desktop's file types, in the default locale's language.
+    QCOMPARE(fileType, QMimeDatabase().mimeTypeForFile(dir.filePath(QStringLiteral("notas.Q8K"))).comment());
+    QCOMPARE(fileDate, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(modified, QLocale::ShortFormat));
+    QVERIFY(fileDate != QLocale::c().toString(modified, QLocale::ShortFormat));
 }
 
 QTEST_MAIN(TestMainWindow)
