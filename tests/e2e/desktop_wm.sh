@@ -4,7 +4,7 @@
 # Usage (under an X server): bash desktop_wm.sh <built app folder>
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
-trap 'stop_wm; cleanup' EXIT
+trap 'status=$?; stop_wm; (exit "$status"); cleanup' EXIT
 install_parts System Tiles/Demo Collide/Demo
 TILES="$APP/Tiles/Demo/"
 readonly ABOUT_TITLE='Sobre o Quadrivo v. 1.1 KT'
