@@ -2,6 +2,7 @@
 #include "platform/metafile.h"
 #include "platform/picture.h"
 #include "platform/picturecache.h"
+#include "support/filebytes.h"
 #include "support/metafilefixtures.h"
 
 #include <QFile>
@@ -156,11 +157,7 @@ void TestMetafile::initTestCase()
 
 QString TestMetafile::write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = mDir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture");
-    return path;
+    return testsupport::writeFixture(mDir.filePath(name), bytes);
 }
 
 void TestMetafile::drawsAtNaturalSize_data()
