@@ -509,6 +509,8 @@ void TPrincipal::FileNew1Execute()
     runHandler(this, [&] {
         const QString name = QStringLiteral("NONAME") + QString::number(ClientArea->subWindowList().size() + 1);
         CreateMDIChild(name);
+        // Set after the window is made, and in time: the window reads LayoutSource only at its
+        // first timer tick (TMDIChild::Timer1Timer), after this handler has returned.
         mProgram.state.LayoutSource = Fresh;
     });
 }
@@ -519,6 +521,9 @@ void TPrincipal::FileOpen1Execute()
         OpenDialog.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Docs));
         if (OpenDialog.execute(this))
             CreateMDIChild(OpenDialog.fileName());
+        // After the window is made (see FileNew1Execute), and after a cancelled dialog too. The
+        // order matters: a file that cannot be read throws out of CreateMDIChild before this
+        // line, and its window then fills by the value the command before left.
         mProgram.state.LayoutSource = FromText;
     });
 }
@@ -527,6 +532,7 @@ void TPrincipal::openDerivedLayout(const QString &path)
 {
     runHandler(this, [&] {
         CreateMDIChild(path);
+        // After the window is made: its first tick reads it (see FileNew1Execute).
         mProgram.state.LayoutSource = FromText;
     });
 }
@@ -538,8 +544,7 @@ void TPrincipal::FileExit1Execute()
 
 void TPrincipal::HelpAbout1Execute()
 {
-    if (mProgram.AboutBox)
-        mProgram.AboutBox->exec();
+    mProgram.AboutBox->exec();
 }
 
 void TPrincipal::cascadeLayoutWindows()
