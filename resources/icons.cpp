@@ -87,8 +87,9 @@ QIcon resourcePngIcon(const QStringList &paths, const QList<QSize> &sizes)
     return QIcon(new ResourcePngIconEngine(files));
 }
 
-QIcon menuIcon(int index)
+QIcon menuIcon(MenuIcon icon)
 {
+    const int index = int(icon);
     if (index < 0 || index >= kMenuIconCount)
         return QIcon();
     return resourcePngIcon({QStringLiteral(":/icons/%1.png").arg(index)}, {QSize(16, 16)});

@@ -14,6 +14,8 @@ class TmAvForm;
 // see quadrivo::ProgramFolders for where they lie), the decoded pictures every window shares, and
 // the three windows that live for the whole run. Only the program start and the tests use
 // Principal: the other windows are handed what they need of the frame when they are made.
+// ProgramWindows sets the three pointers before any window takes input and clears them only
+// once the windows are gone, so a window uses them without a check.
 struct Program
 {
     quadrivo::ProgramState state;

@@ -1,9 +1,12 @@
 #include "menuicons.h"
 
+#include "resources/menuicon.h"
+
 #include <QColor>
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace quadrivo::art {
 
@@ -616,10 +619,29 @@ QImage programGrid(int size, int cols, int rows, int cell, const char *colors)
 
 std::vector<QImage> menuIcons()
 {
-    return {cut(),         copy(),           paste(),          cascadeWindows(),  minimiseAll(),
-            exitIcon(),    newFile(),        openFile(),       save(),            closeFile(),
-            about(),       saveAs(),         loadTileSet(),    exportBitmap(),    detectCollision(),
-            tileHorizontally(), tileVertically(), cascadeStaircase(), arrangeIcons(), help()};
+    std::vector<QImage> icons(kMenuIconCount);
+    auto put = [&icons](MenuIcon icon, QImage picture) { icons[size_t(icon)] = std::move(picture); };
+    put(MenuIcon::Cut, cut());
+    put(MenuIcon::Copy, copy());
+    put(MenuIcon::Paste, paste());
+    put(MenuIcon::Cascade, cascadeWindows());
+    put(MenuIcon::MinimizeAll, minimiseAll());
+    put(MenuIcon::Exit, exitIcon());
+    put(MenuIcon::New, newFile());
+    put(MenuIcon::Open, openFile());
+    put(MenuIcon::Save, save());
+    put(MenuIcon::Close, closeFile());
+    put(MenuIcon::About, about());
+    put(MenuIcon::SaveAs, saveAs());
+    put(MenuIcon::LoadTileSet, loadTileSet());
+    put(MenuIcon::ExportBitmap, exportBitmap());
+    put(MenuIcon::DetectCollision, detectCollision());
+    put(MenuIcon::TileHorizontally, tileHorizontally());
+    put(MenuIcon::TileVertically, tileVertically());
+    put(MenuIcon::CascadeStaircase, cascadeStaircase());
+    put(MenuIcon::Arrange, arrangeIcons());
+    put(MenuIcon::Help, help());
+    return icons;
 }
 
 QImage programIcon(int size)

@@ -6,9 +6,7 @@
 
 namespace quadrivo::art {
 
-// The twenty 16x16 ARGB menu pictures, in menu order: cut, copy, paste, cascade, minimise all,
-// exit, new, open, save, close, about, save as, load tile set, export bitmap, detect collision,
-// tile horizontally, tile vertically, cascade (staircase), arrange, help.
+// The 16x16 ARGB menu pictures, each at the place of its `MenuIcon` number.
 std::vector<QImage> menuIcons();
 
 // The program's picture: a grid of tiles, 2x2 at 16 px and the 4x3 screen from 22 px on. Up to

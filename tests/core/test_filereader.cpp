@@ -2,6 +2,7 @@
 #include "core/layouttext.h"
 #include "core/messages.h"
 #include "core/reasons.h"
+#include "support/filebytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,20 +18,11 @@
 #include <unistd.h>
 
 using namespace quadrivo;
+using testsupport::writeNativeBytes;
 
 namespace {
 
 enum class Make { Fifo, ZeroDevice, RandomDevice, Socket, Folder, OverSize, Missing };
-
-// Written by the bytes of the name: QFile would go through a QString.
-bool writeBytes(const QByteArray &nativePath, const QByteArray &bytes)
-{
-    const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && ok;
-}
 
 } // namespace
 
@@ -145,7 +137,7 @@ void TestFileReader::readsExactPathBytes()
     const QByteArray folder = mFolder + "pa\xe7o/";
     QCOMPARE(::mkdir(folder.constData(), 0700), 0);
     const QByteArray path = folder + "layout.Q8K";
-    QVERIFY(writeBytes(path, "a\r\nb\r\n"));
+    QVERIFY(writeNativeBytes(path, "a\r\nb\r\n"));
 
     QByteArray data;
     QString error;
@@ -163,7 +155,7 @@ void TestFileReader::readsExactPathBytes()
 void TestFileReader::nulByteInNameIsRefused()
 {
     const QByteArray real = mFolder + "x.png";
-    QVERIFY(writeBytes(real, "conteúdo"));
+    QVERIFY(writeNativeBytes(real, "conteúdo"));
     const QByteArray withNul = real + QByteArray("\0.Q8K", 5);
 
     QByteArray data;
@@ -176,7 +168,7 @@ void TestFileReader::nulByteInNameIsRefused()
 void TestFileReader::readsUpToTheLimit()
 {
     const QByteArray path = mFolder + "exact.bin";
-    QVERIFY(writeBytes(path, QByteArray(70000, 'q')));
+    QVERIFY(writeNativeBytes(path, QByteArray(70000, 'q')));
     QByteArray data;
     QString error;
     QVERIFY2(readWholeFile(path, 70000, &data, &error), qPrintable(error));
@@ -185,7 +177,7 @@ void TestFileReader::readsUpToTheLimit()
     QCOMPARE(error, cannotOpenFileMessage(QFile::decodeName(path), QStringLiteral("File too large")));
 
     const QByteArray empty = mFolder + "empty.bin";
-    QVERIFY(writeBytes(empty, QByteArray()));
+    QVERIFY(writeNativeBytes(empty, QByteArray()));
     QVERIFY2(readWholeFile(empty, 10, &data, &error), qPrintable(error));
     QCOMPARE(data, QByteArray());
 }

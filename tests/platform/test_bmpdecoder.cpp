@@ -1,4 +1,5 @@
 #include "support/bmpfixtures.h"
+#include "support/filebytes.h"
 #include "support/lebytes.h"
 #include "platform/bmpdecoder.h"
 #include "platform/error.h"
@@ -387,11 +388,7 @@ void TestBmpDecoder::initTestCase()
 
 QString TestBmpDecoder::writeFile(const QByteArray &bytes)
 {
-    const QString path = mDir.filePath(QStringLiteral("%1.bmp").arg(++mFiles));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture");
-    return path;
+    return testsupport::writeFixture(mDir.filePath(QStringLiteral("%1.bmp").arg(++mFiles)), bytes);
 }
 
 void TestBmpDecoder::decodesEveryForm_data()

@@ -1,7 +1,9 @@
 #include "platform/error.h"
 #include "platform/metafile.h"
+#include "platform/metafilerecords.h"
 #include "platform/picture.h"
 #include "platform/picturecache.h"
+#include "support/filebytes.h"
 #include "support/metafilefixtures.h"
 
 #include <QFile>
@@ -89,9 +91,9 @@ int wmfRecordAt(const QByteArray &wmf, quint16 function)
 QByteArray emfWithOverlongPolygon()
 {
     QByteArray emf = emfDrawing(sample);
-    const int eof = emfRecordAt(emf, 14);
+    const int eof = emfRecordAt(emf, EMR_EOF);
     QByteArray polygon;
-    const quint32 fields[] = {3 /* EMR_POLYGON */, 44, 0, 0, 10, 10, 1000000, 0, 0, 10, 10};
+    const quint32 fields[] = {EMR_POLYGON, 44, 0, 0, 10, 10, 1000000, 0, 0, 10, 10};
     for (quint32 f : fields) {
         char b[4];
         qToLittleEndian(f, b);
@@ -105,9 +107,9 @@ QByteArray emfWithOverlongPolygon()
 QByteArray wmfWithOverlongPolygon()
 {
     QByteArray wmf = wmfDrawing(sample);
-    const int eof = wmfRecordAt(wmf, 0);
+    const int eof = wmfRecordAt(wmf, META_EOF);
     QByteArray polygon;
-    const quint16 words[] = {8, 0, 0x0324, 30000, 1, 1, 5, 5};   // size 8 words, count 30000
+    const quint16 words[] = {8, 0, META_POLYGON, 30000, 1, 1, 5, 5};   // size 8 words, count 30000
     for (quint16 w : words) {
         char b[2];
         qToLittleEndian(w, b);
@@ -156,11 +158,7 @@ void TestMetafile::initTestCase()
 
 QString TestMetafile::write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = mDir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture");
-    return path;
+    return testsupport::writeFixture(mDir.filePath(name), bytes);
 }
 
 void TestMetafile::drawsAtNaturalSize_data()
@@ -285,7 +283,7 @@ void TestMetafile::invalidFiles_data()
     QTest::newRow("emf: frame just over 4096 pixels")
         << "4097.emf" << with32(emf, emfoffsets::frameBottom, 4097 * 2540 / 96 + 1);
     {
-        const int rect = emfRecordAt(emf, 43);
+        const int rect = emfRecordAt(emf, EMR_RECTANGLE);
         QTest::newRow("emf: record of size zero") << "zero.emf" << with32(emf, rect + 4, 0);
         QTest::newRow("emf: record size not a multiple of 4") << "impar.emf"
                                                               << with32(emf, rect + 4, 22);
@@ -296,7 +294,7 @@ void TestMetafile::invalidFiles_data()
     QTest::newRow("emf: polygon count beyond its record") << "polígono.emf"
                                                           << emfWithOverlongPolygon();
     QTest::newRow("emf: object index beyond the handles")
-        << "objeto.emf" << with32(emf, emfRecordAt(emf, 37) + 8, 7);
+        << "objeto.emf" << with32(emf, emfRecordAt(emf, EMR_SELECTOBJECT) + 8, 7);
 
     QTest::newRow("wmf: text") << "texto.wmf" << text;
     QTest::newRow("wmf: noise") << "ruído.wmf" << noise;
@@ -320,7 +318,7 @@ void TestMetafile::invalidFiles_data()
     QTest::newRow("wmf: box just over 4096 pixels")
         << "4097.wmf" << with16(wmf, wmfoffsets::right, 4097);
     {
-        const int rect = wmfRecordAt(wmf, 0x041B);
+        const int rect = wmfRecordAt(wmf, META_RECTANGLE);
         QTest::newRow("wmf: record of size zero") << "zero.wmf" << with32(wmf, rect, 0);
         QTest::newRow("wmf: record past the end") << "longo.wmf" << with32(wmf, rect, 1000);
         QTest::newRow("wmf: rectangle without its corners") << "campos.wmf" << with32(wmf, rect, 5);
@@ -328,7 +326,7 @@ void TestMetafile::invalidFiles_data()
     QTest::newRow("wmf: polygon count beyond its record") << "polígono.wmf"
                                                           << wmfWithOverlongPolygon();
     QTest::newRow("wmf: object index beyond the table")
-        << "objeto.wmf" << with16(wmf, wmfRecordAt(wmf, 0x012D) + 6, 9, false);
+        << "objeto.wmf" << with16(wmf, wmfRecordAt(wmf, META_SELECTOBJECT) + 6, 9, false);
 }
 
 void TestMetafile::invalidFiles()

@@ -21,6 +21,7 @@
 #include "platform/error.h"
 #include "platform/metafileframes.h"
 #include "platform/metafileprocess.h"
+#include "support/filebytes.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 
@@ -72,11 +73,8 @@ qint64 bound()
 
 bool writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return !executable || file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return testsupport::writeBytes(path, bytes)
+           && (!executable || QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // A stand-in renderer in Python: request() reads the request, frame() writes a reply frame.

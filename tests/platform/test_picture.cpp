@@ -5,6 +5,7 @@
 #include "core/filereader.h"
 #include "core/messages.h"
 #include "support/bmpfixtures.h"
+#include "support/filebytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -116,12 +117,7 @@ void TestPicture::cleanup()
 
 QString TestPicture::write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = mDir.filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture");
-    return path;
+    return testsupport::writeFixture(mDir.filePath(name), bytes);
 }
 
 void TestPicture::decodesBitmaps_data()
@@ -345,11 +341,7 @@ void TestPicture::nativePathOpensTheExactBytes()
     QCOMPARE(::mkdir(folder.constData(), 0700), 0);
     const QByteArray path = folder + "/0.bmp";
     const QByteArray bytes = bmpSolid(3, 2, QColor(1, 2, 3));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    QVERIFY(fd >= 0);
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ::close(fd);
-    QVERIFY(written);
+    QVERIFY(testsupport::writeNativeBytes(path, bytes));
 
     QCOMPARE(loadPicture(path).image.pixel(2, 1), qRgb(1, 2, 3));
     // Through a QString the byte is lost and the picture is missing.

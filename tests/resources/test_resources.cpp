@@ -85,7 +85,7 @@ void TestResources::menuIcons()
         QVERIFY(image.hasAlphaChannel());
         seen.insert(pixelHash(image));
 
-        const QIcon icon = menuIcon(i);
+        const QIcon icon = menuIcon(MenuIcon(i));
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.pixmap(16, 16).size(), QSize(16, 16));
         QCOMPARE(pixelHash(icon.pixmap(16, 16).toImage()), pixelHash(image));
@@ -103,7 +103,7 @@ void TestResources::menuIconOutsideRange_data()
 void TestResources::menuIconOutsideRange()
 {
     QFETCH(int, index);
-    QVERIFY(menuIcon(index).isNull());
+    QVERIFY(menuIcon(MenuIcon(index)).isNull());
 }
 
 void TestResources::programIconSizes()

@@ -1,29 +1,15 @@
 #include "support/hostilemetafiles.h"
 #include "support/lebytes.h"
 #include "support/metafilefixtures.h"
+#include "platform/metafilerecords.h"
 
 #include <QColor>
+
+using namespace quadrivo;
 
 namespace testsupport {
 
 namespace {
-
-constexpr quint32 EMR_EOF = 14;
-constexpr quint32 EMR_SETBKMODE = 18;
-constexpr quint32 EMR_SETTEXTCOLOR = 24;
-constexpr quint32 EMR_SELECTOBJECT = 37;
-constexpr quint32 EMR_EXTCREATEFONTINDIRECTW = 82;
-constexpr quint32 EMR_EXTTEXTOUTW = 84;
-
-constexpr quint16 META_SETWINDOWORG = 0x020B;
-constexpr quint16 META_SETWINDOWEXT = 0x020C;
-constexpr quint16 META_SELECTOBJECT = 0x012D;
-constexpr quint16 META_CREATEPENINDIRECT = 0x02FA;
-constexpr quint16 META_CREATEBRUSHINDIRECT = 0x02FC;
-constexpr quint16 META_MOVETO = 0x0214;
-constexpr quint16 META_LINETO = 0x0213;
-constexpr quint16 META_EXTFLOODFILL = 0x0548;
-constexpr quint16 META_EOF = 0x0000;
 
 // EMR_EXTCREATEFONTINDIRECTW: object 1, a LOGFONTW of the given height named "DejaVu Sans".
 QByteArray emfFont(qint32 height)

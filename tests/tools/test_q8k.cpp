@@ -27,6 +27,7 @@
 #include "platform/metafileprocess.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
+#include "support/filebytes.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 #include "support/programfixture.h"
@@ -35,7 +36,9 @@
 
 using namespace quadrivo;
 using namespace layouttest;
+using testsupport::readAllBytes;
 using testsupport::tileColour;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -121,24 +124,12 @@ QStringList listing(const QString &folder)
     return names;
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 bool writeLines(const QString &path, const QList<QByteArray> &lines)
 {
     LayoutText text;
     for (const QByteArray &line : lines)
         text.append(line);
     return writeBytes(path, text.toBytes());
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A 24-line layout of tiles from `folder`.
@@ -256,7 +247,7 @@ void TestQ8k::exportMatchesTheEditor()
     QVERIFY(s.watcher().boxes().isEmpty());
     window->ExportarBitmap1Click();
     QCOMPARE(s.watcher().boxes().size(), 1);
-    const QByteArray editors = bytesOf(docs + QStringLiteral("castelo1.bmp"));
+    const QByteArray editors = readAllBytes(docs + QStringLiteral("castelo1.bmp"));
     QCOMPARE(editors.size(), 589878);
 
     // q8k without its full build: the bitmaps are composed and encoded by the core alone.
@@ -266,7 +257,7 @@ void TestQ8k::exportMatchesTheEditor()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, docs + QStringLiteral("castelo.bmp\n"));
-    QCOMPARE(bytesOf(docs + QStringLiteral("castelo.bmp")), editors);
+    QCOMPARE(readAllBytes(docs + QStringLiteral("castelo.bmp")), editors);
 
     // The same through the shared composing code, and as PNG with the same pixels.
     LayoutText text;
@@ -275,7 +266,7 @@ void TestQ8k::exportMatchesTheEditor()
     QCOMPARE(encodeBmp(composeLayout(text)), editors);
     const QString png = docs + QStringLiteral("castelo.PNG");
     QCOMPARE(q8k({QStringLiteral("export"), layout, QStringLiteral("-o"), png}, docs).status, 0);
-    QCOMPARE(bytesOf(png).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(readAllBytes(png).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
     QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32),
              QImage(docs + QStringLiteral("castelo1.bmp")).convertToFormat(QImage::Format_RGB32));
 }
@@ -296,21 +287,21 @@ void TestQ8k::collideAndNewMatchTheEditor()
     QVERIFY(ticked(window));
     s.watcher().planFileName(docs + QStringLiteral("fresh.Q8K"));
     window->SalvarComo1Click();
-    const QByteArray fresh = bytesOf(docs + QStringLiteral("fresh.Q8K"));
+    const QByteArray fresh = readAllBytes(docs + QStringLiteral("fresh.Q8K"));
     QCOMPARE(LayoutText::fromBytes(fresh).lineCount(), 24);
     Run run = q8k({QStringLiteral("new"), set, QStringLiteral("-o"), QStringLiteral("a.Q8K")}, runIn);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QStringLiteral("a.Q8K\n"));
-    QCOMPARE(bytesOf(runIn + QStringLiteral("a.Q8K")), fresh);
+    QCOMPARE(readAllBytes(runIn + QStringLiteral("a.Q8K")), fresh);
     // A relative folder without its '/' and the marker file name the same folder.
     run = q8k({QStringLiteral("new"), QDir::cleanPath(QDir(runIn).relativeFilePath(set)),
                QStringLiteral("-o"), QStringLiteral("b.Q8K")}, runIn);
     QCOMPARE(run.status, 0);
-    QCOMPARE(bytesOf(runIn + QStringLiteral("b.Q8K")), fresh);
+    QCOMPARE(readAllBytes(runIn + QStringLiteral("b.Q8K")), fresh);
     run = q8k({QStringLiteral("new"), set + QStringLiteral("set.Q8S"), QStringLiteral("-o"), QStringLiteral("c.Q8K")}, runIn);
     QCOMPARE(run.status, 0);
-    QCOMPARE(bytesOf(runIn + QStringLiteral("c.Q8K")), fresh);
+    QCOMPARE(readAllBytes(runIn + QStringLiteral("c.Q8K")), fresh);
 
     // Detectar Colisão on a layout with a final line of its own, against q8k collide.
     selectTile(s.principal(), 34);
@@ -324,7 +315,7 @@ void TestQ8k::collideAndNewMatchTheEditor()
     QVERIFY(QFileInfo(layout).isFile());
     s.watcher().planFileName(collide + QStringLiteral("def.Q8C"));
     window->DetectarColisoaPartirdePrDefinio1Click();
-    const QByteArray editors = bytesOf(s.programFolder() + QStringLiteral("Temp/TMP1.Q8K"));
+    const QByteArray editors = readAllBytes(s.programFolder() + QStringLiteral("Temp/TMP1.Q8K"));
     QVERIFY(editors.startsWith(LayoutText::pathBytes(collide + QStringLiteral("0.bmp\r\n"))));
     QVERIFY(s.watcher().boxes().isEmpty());
 
@@ -333,20 +324,20 @@ void TestQ8k::collideAndNewMatchTheEditor()
     QCOMPARE(run.status, 0);
     const QString beside = docs + QStringLiteral("castelo.col.Q8K");
     QCOMPARE(run.out, beside + QLatin1Char('\n'));
-    QCOMPARE(bytesOf(beside), editors);
+    QCOMPARE(readAllBytes(beside), editors);
     run = q8k({QStringLiteral("collide"), layout, collide + QStringLiteral("def.Q8C"),
                QStringLiteral("-o"), QStringLiteral("d.Q8K")}, runIn);
     QCOMPARE(run.status, 0);
-    QCOMPARE(bytesOf(runIn + QStringLiteral("d.Q8K")), editors);
+    QCOMPARE(readAllBytes(runIn + QStringLiteral("d.Q8K")), editors);
 
     // The core derivation gives the same, numbers copied unchecked.
-    LayoutText source = LayoutText::fromBytes(bytesOf(layout));
+    LayoutText source = LayoutText::fromBytes(readAllBytes(layout));
     source.setLine(14, "x9");
     QVERIFY(writeBytes(docs + QStringLiteral("odd.Q8K"), source.toBytes()));
     LayoutText derived;
     appendCollisionText(derived, source, collide);
     QCOMPARE(q8k({QStringLiteral("collide"), docs + QStringLiteral("odd.Q8K"), collide}, runIn).status, 0);
-    QCOMPARE(bytesOf(docs + QStringLiteral("odd.col.Q8K")), derived.toBytes());
+    QCOMPARE(readAllBytes(docs + QStringLiteral("odd.col.Q8K")), derived.toBytes());
 }
 
 void TestQ8k::exportNames_data()
@@ -402,7 +393,7 @@ void TestQ8k::exportNames()
     testsupport::makeTileSet(tiles, 0, 12);
     for (const QString &layout : layouts)
         QVERIFY(writeLines(root + layout, layoutOf(tiles, tilesOneToTwelve())));
-    LayoutText text = LayoutText::fromBytes(bytesOf(root + layouts.first()));
+    LayoutText text = LayoutText::fromBytes(readAllBytes(root + layouts.first()));
     const QByteArray expected = encodeBmp(composeLayout(text));
     const QStringList before = listing(root);
 
@@ -414,7 +405,7 @@ void TestQ8k::exportNames()
     after.sort();
     QCOMPARE(listing(root), after);
     for (const QString &name : written)
-        QCOMPARE(bytesOf(root + name), expected);
+        QCOMPARE(readAllBytes(root + name), expected);
 }
 
 void TestQ8k::exportGoesOnAfterAFailure()
@@ -471,7 +462,7 @@ void TestQ8k::thumbnailFitsTheSize()
                             + options, root);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QCOMPARE(bytesOf(root + QStringLiteral("thumb-out")).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(readAllBytes(root + QStringLiteral("thumb-out")).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
     const QImage thumb(root + QStringLiteral("thumb-out"), "PNG");
     QCOMPARE(thumb.size(), size);
     // The middle of cell 6 keeps its tile's colour.
@@ -516,7 +507,7 @@ void TestQ8k::iconsAndMetafilesGoThroughTheFullBuild()
     QVERIFY(ticked(window));
     window->ExportarBitmap1Click();
     QCOMPARE(s.watcher().boxes().size(), 1);
-    const QByteArray editors = bytesOf(docs + QStringLiteral("misto1.bmp"));
+    const QByteArray editors = readAllBytes(docs + QStringLiteral("misto1.bmp"));
     QCOMPARE(editors.size(), 589878);
 
     const QString runIn = s.folder(QStringLiteral("run"));
@@ -524,7 +515,7 @@ void TestQ8k::iconsAndMetafilesGoThroughTheFullBuild()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, docs + QStringLiteral("misto.bmp\n"));
-    QCOMPARE(bytesOf(docs + QStringLiteral("misto.bmp")), editors);
+    QCOMPARE(readAllBytes(docs + QStringLiteral("misto.bmp")), editors);
     // Every picture loads; only the names are not the cells' tile numbers.
     run = q8k({QStringLiteral("check"), layout}, runIn);
     QCOMPARE(run.err, QString());
@@ -622,7 +613,7 @@ void TestQ8k::withoutTheFullBuild()
     for (const QString &name : written) {
         QVERIFY(QFile::rename(root + name, root + QStringLiteral("light-") + name));
         QCOMPARE(runProgram(full, args, root).status, status);
-        QCOMPARE(bytesOf(root + name), bytesOf(root + QStringLiteral("light-") + name));
+        QCOMPARE(readAllBytes(root + name), readAllBytes(root + QStringLiteral("light-") + name));
     }
 }
 
@@ -660,7 +651,7 @@ void TestQ8k::fullBuildGetsTheSameArguments()
     QCOMPARE(run.status, 7);
     QCOMPARE(run.out, QStringLiteral("from the stand-in\n"));
     QCOMPARE(run.err, QString());
-    QCOMPARE(QString::fromUtf8(bytesOf(QFileInfo(standIn).path() + QStringLiteral("/given"))),
+    QCOMPARE(QString::fromUtf8(readAllBytes(QFileInfo(standIn).path() + QStringLiteral("/given"))),
              args.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
@@ -910,7 +901,7 @@ void TestQ8k::fullDiskKeepsTheOldFile()
     const Run run = q8k({QStringLiteral("export"), QStringLiteral("a.Q8K")}, root, 4096);
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, QStringLiteral("q8k: Cannot create file \"%1a.bmp\". %2\n").arg(root, qt_error_string(EFBIG)));
-    QCOMPARE(bytesOf(root + QStringLiteral("a.bmp")), old);
+    QCOMPARE(readAllBytes(root + QStringLiteral("a.bmp")), old);
     QCOMPARE(listing(root), before);
 }
 

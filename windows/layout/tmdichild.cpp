@@ -135,6 +135,7 @@ void TMDIChild::loadText(const QString &path)
 
 void TMDIChild::FormCreate()
 {
+    // CellsLoaded is the program's, shared by every layout window (see Timer1Timer).
     mProgram.state.CellsLoaded = 0;
 }
 
@@ -142,6 +143,10 @@ void TMDIChild::Timer1Timer()
 {
     // Stopped first: the fill may raise an error box, whose loop would otherwise tick again.
     Timer1.stop();
+    // Both values read here are the program's, not this window's. LayoutSource is set by the
+    // frame's command after it made this window; this first tick is the earliest that sees it.
+    // CellsLoaded goes to 0 whenever a layout window is made and to 1 at the first fill, so of
+    // windows made before any of them ticks, only the first to tick fills its cells.
     if (mProgram.state.CellsLoaded != 0)
         return;
     runHandler(window(), [&] {

@@ -226,24 +226,24 @@ void TPrincipal::createActions()
         const char *caption;
         const char *hint;   // short part, then "|" and the long part when there is one
         QKeySequence shortcut;
-        int icon;
+        MenuIcon icon;
     };
     const Row rows[] = {
-        {&FileNew1, "FileNew1", "File", "&New", "New|Create a new file", QKeySequence(Qt::CTRL | Qt::Key_N), 6},
-        {&FileOpen1, "FileOpen1", "File", "&Open", "Open|Open a file", QKeySequence(Qt::CTRL | Qt::Key_O), 7},
-        {&FileClose1, "FileClose1", "File", "&Close", "Close|Close current file", {}, -1},
-        {&FileSave1, "FileSave1", "File", "&Save", "Save|Save current file", QKeySequence(Qt::CTRL | Qt::Key_S), 8},
-        {&FileSaveAs1, "FileSaveAs1", "File", "Save &As...", "Save As|Save current file with different name", {}, -1},
-        {&FileExit1, "FileExit1", "File", "E&xit", "Exit|Exit application", {}, -1},
-        {&EditCut1, "EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_X), 0},
-        {&EditCopy1, "EditCopy1", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), 1},
-        {&EditPaste1, "EditPaste1", "Edit", "&Paste", "Paste|Inserts Clipboard contents", QKeySequence(Qt::CTRL | Qt::Key_V), 2},
-        {&WindowCascade1, "WindowCascade1", "Window", "&Cascade", "Cascade", {}, 17},
-        {&WindowTileHorizontal1, "WindowTileHorizontal1", "Window", "Tile &Horizontally", "Tile Horizontally", {}, 15},
-        {&WindowTileVertical1, "WindowTileVertical1", "Window", "Tile &Vertically", "Tile Vertically", {}, 16},
-        {&WindowMinimizeAll1, "WindowMinimizeAll1", "Window", "&Minimize All", "Minimize All", {}, -1},
-        {&WindowArrangeAll1, "WindowArrangeAll1", "Window", "&Arrange All", "Arrange All", {}, -1},
-        {&HelpAbout1, "HelpAbout1", "Help", "&About...", "About|Displays program information, version number, and copyright", {}, -1},
+        {&FileNew1, "FileNew1", "File", "&New", "New|Create a new file", QKeySequence(Qt::CTRL | Qt::Key_N), MenuIcon::New},
+        {&FileOpen1, "FileOpen1", "File", "&Open", "Open|Open a file", QKeySequence(Qt::CTRL | Qt::Key_O), MenuIcon::Open},
+        {&FileClose1, "FileClose1", "File", "&Close", "Close|Close current file", {}, MenuIcon::None},
+        {&FileSave1, "FileSave1", "File", "&Save", "Save|Save current file", QKeySequence(Qt::CTRL | Qt::Key_S), MenuIcon::Save},
+        {&FileSaveAs1, "FileSaveAs1", "File", "Save &As...", "Save As|Save current file with different name", {}, MenuIcon::None},
+        {&FileExit1, "FileExit1", "File", "E&xit", "Exit|Exit application", {}, MenuIcon::None},
+        {&EditCut1, "EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_X), MenuIcon::Cut},
+        {&EditCopy1, "EditCopy1", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), MenuIcon::Copy},
+        {&EditPaste1, "EditPaste1", "Edit", "&Paste", "Paste|Inserts Clipboard contents", QKeySequence(Qt::CTRL | Qt::Key_V), MenuIcon::Paste},
+        {&WindowCascade1, "WindowCascade1", "Window", "&Cascade", "Cascade", {}, MenuIcon::CascadeStaircase},
+        {&WindowTileHorizontal1, "WindowTileHorizontal1", "Window", "Tile &Horizontally", "Tile Horizontally", {}, MenuIcon::TileHorizontally},
+        {&WindowTileVertical1, "WindowTileVertical1", "Window", "Tile &Vertically", "Tile Vertically", {}, MenuIcon::TileVertically},
+        {&WindowMinimizeAll1, "WindowMinimizeAll1", "Window", "&Minimize All", "Minimize All", {}, MenuIcon::None},
+        {&WindowArrangeAll1, "WindowArrangeAll1", "Window", "&Arrange All", "Arrange All", {}, MenuIcon::None},
+        {&HelpAbout1, "HelpAbout1", "Help", "&About...", "About|Displays program information, version number, and copyright", {}, MenuIcon::None},
     };
     for (const Row &row : rows) {
         auto *action = new QAction(QString::fromUtf8(row.caption), this);
@@ -256,8 +256,8 @@ void TPrincipal::createActions()
         action->setToolTip(shortHint);
         action->setStatusTip(longHint);
         action->setShortcut(row.shortcut);
-        action->setProperty("imageIndex", row.icon);
-        if (row.icon >= 0)
+        action->setProperty("imageIndex", int(row.icon));
+        if (row.icon != MenuIcon::None)
             action->setIcon(menuIcon(row.icon));
         *row.action = action;
         ActionList1.append(action);
@@ -509,6 +509,8 @@ void TPrincipal::FileNew1Execute()
     runHandler(this, [&] {
         const QString name = QStringLiteral("NONAME") + QString::number(ClientArea->subWindowList().size() + 1);
         CreateMDIChild(name);
+        // Set after the window is made, and in time: the window reads LayoutSource only at its
+        // first timer tick (TMDIChild::Timer1Timer), after this handler has returned.
         mProgram.state.LayoutSource = Fresh;
     });
 }
@@ -519,6 +521,9 @@ void TPrincipal::FileOpen1Execute()
         OpenDialog.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Docs));
         if (OpenDialog.execute(this))
             CreateMDIChild(OpenDialog.fileName());
+        // After the window is made (see FileNew1Execute), and after a cancelled dialog too. The
+        // order matters: a file that cannot be read throws out of CreateMDIChild before this
+        // line, and its window then fills by the value the command before left.
         mProgram.state.LayoutSource = FromText;
     });
 }
@@ -527,6 +532,7 @@ void TPrincipal::openDerivedLayout(const QString &path)
 {
     runHandler(this, [&] {
         CreateMDIChild(path);
+        // After the window is made: its first tick reads it (see FileNew1Execute).
         mProgram.state.LayoutSource = FromText;
     });
 }
@@ -538,8 +544,7 @@ void TPrincipal::FileExit1Execute()
 
 void TPrincipal::HelpAbout1Execute()
 {
-    if (mProgram.AboutBox)
-        mProgram.AboutBox->exec();
+    mProgram.AboutBox->exec();
 }
 
 void TPrincipal::cascadeLayoutWindows()

@@ -14,8 +14,8 @@ class TmAvForm : public QWidget
 public:
     explicit TmAvForm(QWidget *parent = nullptr);
 
-    // The canvas of Image1: made white at the first use and never cleared afterwards, so each
-    // export paints over what the previous one left.
+    // The work canvas, 512 by 384: made white at the first use and never cleared afterwards, so
+    // each export paints over what the previous one left.
     QImage &canvas();
 
     // A layout text kept as the window's scratch text; despite its name, not a control.

@@ -31,6 +31,7 @@
 #include "resources/icons.h"
 
 using namespace layouttest;
+using quadrivo::MenuIcon;
 using testsupport::tileColour;
 
 namespace {
@@ -180,7 +181,7 @@ void TestLayoutWindow::layoutMenuEntries()
     {
         const char *name;
         const char *caption;
-        int icon;
+        MenuIcon icon;
     };
     struct Top
     {
@@ -189,15 +190,17 @@ void TestLayoutWindow::layoutMenuEntries()
         QList<Entry> entries;   // a null name is a separator
     };
     const QList<Top> expected = {
-        {"&Arquivo", 1, {{"FileNewItem", "&Novo", 6}, {"FileOpenItem", "&Abrir", 7},
-                         {"SalvarComo1", "Salvar &Como...", 11}, {nullptr, nullptr, -1},
-                         {"FileCloseItem", "&Fechar", 9}, {nullptr, nullptr, -1},
-                         {"FileExitItem", "Sai&r", 5}}},
-        {"&Janela", 2, {{"WindowCascadeItem", "&Cascata", 3}, {"WindowMinimizeItem", "&Minimizar Todas", 4}}},
-        {"&Tiles", 98, {{"Carregarde1", "&Carregar de...", 12}}},
-        {"&Imagem", 99, {{"ExportarBitmap1", "&Exportar Bitmap", 13},
-                         {"DetectarColisoaPartirdePrDefinio1", "&Detectar Colisão a Partir de Pré-Definição", 14}}},
-        {"A&juda", 99, {{"HelpAboutItem", "&Sobre...", 10}}},
+        {"&Arquivo", 1, {{"FileNewItem", "&Novo", MenuIcon::New}, {"FileOpenItem", "&Abrir", MenuIcon::Open},
+                         {"SalvarComo1", "Salvar &Como...", MenuIcon::SaveAs}, {nullptr, nullptr, MenuIcon::None},
+                         {"FileCloseItem", "&Fechar", MenuIcon::Close}, {nullptr, nullptr, MenuIcon::None},
+                         {"FileExitItem", "Sai&r", MenuIcon::Exit}}},
+        {"&Janela", 2, {{"WindowCascadeItem", "&Cascata", MenuIcon::Cascade},
+                        {"WindowMinimizeItem", "&Minimizar Todas", MenuIcon::MinimizeAll}}},
+        {"&Tiles", 98, {{"Carregarde1", "&Carregar de...", MenuIcon::LoadTileSet}}},
+        {"&Imagem", 99, {{"ExportarBitmap1", "&Exportar Bitmap", MenuIcon::ExportBitmap},
+                         {"DetectarColisoaPartirdePrDefinio1", "&Detectar Colisão a Partir de Pré-Definição",
+                          MenuIcon::DetectCollision}}},
+        {"A&juda", 99, {{"HelpAboutItem", "&Sobre...", MenuIcon::About}}},
     };
 
     Session s;

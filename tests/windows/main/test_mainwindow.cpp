@@ -31,6 +31,7 @@
 
 #include "core/programstate.h"
 #include "platform/filedialog.h"
+#include "resources/icons.h"
 #include "framedriver.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
@@ -502,25 +503,31 @@ void TestMainWindow::menuEntries_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");        // the caption, then a tab and the shortcut shown
-    QTest::addColumn<int>("icon");
+    QTest::addColumn<MenuIcon>("icon");
     QTest::addColumn<QString>("statusTip");
     QTest::addColumn<bool>("enabledAtStart");
     QTest::addColumn<bool>("enabledAfterLoad");
 
-    QTest::newRow("Novo") << "FileNewItem" << "&Novo\tCtrl+N" << 6 << "Create a new file" << false << true;
-    QTest::newRow("Abrir") << "FileOpenItem" << "&Abrir\tCtrl+O" << 7 << "Open a file" << false << true;
-    QTest::newRow("Salvar Como") << "SalvarComo1" << "Salvar &Como..." << 11 << "" << false << false;
-    QTest::newRow("Fechar") << "FileCloseItem" << "&Fechar" << 9 << "Close current file" << false << false;
-    QTest::newRow("Sair") << "FileExitItem" << "Sai&r" << 5 << "Exit application" << true << true;
-    QTest::newRow("Cascata") << "WindowCascadeItem" << "&Cascata" << 3 << "Cascade" << false << false;
-    QTest::newRow("Minimizar Todas") << "WindowMinimizeItem" << "&Minimizar Todas" << 4 << "Minimize All"
+    QTest::newRow("Novo") << "FileNewItem" << "&Novo\tCtrl+N" << MenuIcon::New << "Create a new file" << false
+                          << true;
+    QTest::newRow("Abrir") << "FileOpenItem" << "&Abrir\tCtrl+O" << MenuIcon::Open << "Open a file" << false
+                           << true;
+    QTest::newRow("Salvar Como") << "SalvarComo1" << "Salvar &Como..." << MenuIcon::SaveAs << "" << false << false;
+    QTest::newRow("Fechar") << "FileCloseItem" << "&Fechar" << MenuIcon::Close << "Close current file" << false
+                            << false;
+    QTest::newRow("Sair") << "FileExitItem" << "Sai&r" << MenuIcon::Exit << "Exit application" << true << true;
+    QTest::newRow("Cascata") << "WindowCascadeItem" << "&Cascata" << MenuIcon::Cascade << "Cascade" << false
+                             << false;
+    QTest::newRow("Minimizar Todas") << "WindowMinimizeItem" << "&Minimizar Todas" << MenuIcon::MinimizeAll
+                                     << "Minimize All" << false << false;
+    QTest::newRow("Carregar de") << "Carregarde1" << "&Carregar de..." << MenuIcon::LoadTileSet << "" << true
+                                 << true;
+    QTest::newRow("Exportar Bitmap") << "ExportarBitmap1" << "&Exportar Bitmap" << MenuIcon::ExportBitmap << ""
                                      << false << false;
-    QTest::newRow("Carregar de") << "Carregarde1" << "&Carregar de..." << 12 << "" << true << true;
-    QTest::newRow("Exportar Bitmap") << "ExportarBitmap1" << "&Exportar Bitmap" << 13 << "" << false << false;
     QTest::newRow("Detectar Colisão") << "DetectarColisoaPartirdePrDefinio1"
-                                      << QString::fromUtf8("&Detectar Colisão a Partir de Pré-Definição") << 14
-                                      << "" << false << false;
-    QTest::newRow("Sobre") << "HelpAboutItem" << "&Sobre..." << 10
+                                      << QString::fromUtf8("&Detectar Colisão a Partir de Pré-Definição")
+                                      << MenuIcon::DetectCollision << "" << false << false;
+    QTest::newRow("Sobre") << "HelpAboutItem" << "&Sobre..." << MenuIcon::About
                            << "Displays program information, version number, and copyright" << true << true;
 }
 
@@ -528,7 +535,7 @@ void TestMainWindow::menuEntries()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QFETCH(int, icon);
+    QFETCH(MenuIcon, icon);
     QFETCH(QString, statusTip);
     QFETCH(bool, enabledAtStart);
     QFETCH(bool, enabledAfterLoad);
@@ -541,7 +548,7 @@ void TestMainWindow::menuEntries()
                 entry = action;
     QVERIFY(entry);
     QCOMPARE(entry->text(), text);
-    QCOMPARE(entry->property("imageIndex").toInt(), icon);
+    QCOMPARE(entry->property("imageIndex").toInt(), int(icon));
     QVERIFY(!entry->icon().isNull());
     QCOMPARE(entry->statusTip(), statusTip);
     // Only the frame's actions carry the keys, so they work whichever menu the bar shows.
@@ -562,41 +569,49 @@ void TestMainWindow::actionList_data()
     QTest::addColumn<QString>("shortHint");
     QTest::addColumn<QString>("longHint");   // empty: the action has none
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::addColumn<int>("icon");           // -1: none
+    QTest::addColumn<MenuIcon>("icon");
 
+    // The action list in its order: the place in the list is the row's place here.
+    struct Action
+    {
+        const char *name;
+        const char *category;
+        const char *caption;
+        const char *shortHint;
+        const char *longHint;
+        QKeySequence shortcut;
+        MenuIcon icon;
+    };
     const QKeySequence none;
-    QTest::newRow("FileNew1") << 0 << "FileNew1" << "File" << "&New" << "New" << "Create a new file"
-                              << QKeySequence(Qt::CTRL | Qt::Key_N) << 6;
-    QTest::newRow("FileOpen1") << 1 << "FileOpen1" << "File" << "&Open" << "Open" << "Open a file"
-                               << QKeySequence(Qt::CTRL | Qt::Key_O) << 7;
-    QTest::newRow("FileClose1") << 2 << "FileClose1" << "File" << "&Close" << "Close" << "Close current file"
-                                << none << -1;
-    QTest::newRow("FileSave1") << 3 << "FileSave1" << "File" << "&Save" << "Save" << "Save current file"
-                               << QKeySequence(Qt::CTRL | Qt::Key_S) << 8;
-    QTest::newRow("FileSaveAs1") << 4 << "FileSaveAs1" << "File" << "Save &As..." << "Save As"
-                                 << "Save current file with different name" << none << -1;
-    QTest::newRow("FileExit1") << 5 << "FileExit1" << "File" << "E&xit" << "Exit" << "Exit application"
-                               << none << -1;
-    QTest::newRow("EditCut1") << 6 << "EditCut1" << "Edit" << "Cu&t" << "Cut"
-                              << "Cuts the selection and puts it on the Clipboard"
-                              << QKeySequence(Qt::CTRL | Qt::Key_X) << 0;
-    QTest::newRow("EditCopy1") << 7 << "EditCopy1" << "Edit" << "&Copy" << "Copy"
-                               << "Copies the selection and puts it on the Clipboard"
-                               << QKeySequence(Qt::CTRL | Qt::Key_C) << 1;
-    QTest::newRow("EditPaste1") << 8 << "EditPaste1" << "Edit" << "&Paste" << "Paste"
-                                << "Inserts Clipboard contents" << QKeySequence(Qt::CTRL | Qt::Key_V) << 2;
-    QTest::newRow("WindowCascade1") << 9 << "WindowCascade1" << "Window" << "&Cascade" << "Cascade" << ""
-                                    << none << 17;
-    QTest::newRow("WindowTileHorizontal1") << 10 << "WindowTileHorizontal1" << "Window" << "Tile &Horizontally"
-                                           << "Tile Horizontally" << "" << none << 15;
-    QTest::newRow("WindowTileVertical1") << 11 << "WindowTileVertical1" << "Window" << "Tile &Vertically"
-                                         << "Tile Vertically" << "" << none << 16;
-    QTest::newRow("WindowMinimizeAll1") << 12 << "WindowMinimizeAll1" << "Window" << "&Minimize All"
-                                        << "Minimize All" << "" << none << -1;
-    QTest::newRow("WindowArrangeAll1") << 13 << "WindowArrangeAll1" << "Window" << "&Arrange All"
-                                       << "Arrange All" << "" << none << -1;
-    QTest::newRow("HelpAbout1") << 14 << "HelpAbout1" << "Help" << "&About..." << "About"
-                                << "Displays program information, version number, and copyright" << none << -1;
+    const Action actions[] = {
+        {"FileNew1", "File", "&New", "New", "Create a new file", QKeySequence(Qt::CTRL | Qt::Key_N), MenuIcon::New},
+        {"FileOpen1", "File", "&Open", "Open", "Open a file", QKeySequence(Qt::CTRL | Qt::Key_O), MenuIcon::Open},
+        {"FileClose1", "File", "&Close", "Close", "Close current file", none, MenuIcon::None},
+        {"FileSave1", "File", "&Save", "Save", "Save current file", QKeySequence(Qt::CTRL | Qt::Key_S),
+         MenuIcon::Save},
+        {"FileSaveAs1", "File", "Save &As...", "Save As", "Save current file with different name", none,
+         MenuIcon::None},
+        {"FileExit1", "File", "E&xit", "Exit", "Exit application", none, MenuIcon::None},
+        {"EditCut1", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard",
+         QKeySequence(Qt::CTRL | Qt::Key_X), MenuIcon::Cut},
+        {"EditCopy1", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard",
+         QKeySequence(Qt::CTRL | Qt::Key_C), MenuIcon::Copy},
+        {"EditPaste1", "Edit", "&Paste", "Paste", "Inserts Clipboard contents", QKeySequence(Qt::CTRL | Qt::Key_V),
+         MenuIcon::Paste},
+        {"WindowCascade1", "Window", "&Cascade", "Cascade", "", none, MenuIcon::CascadeStaircase},
+        {"WindowTileHorizontal1", "Window", "Tile &Horizontally", "Tile Horizontally", "", none,
+         MenuIcon::TileHorizontally},
+        {"WindowTileVertical1", "Window", "Tile &Vertically", "Tile Vertically", "", none, MenuIcon::TileVertically},
+        {"WindowMinimizeAll1", "Window", "&Minimize All", "Minimize All", "", none, MenuIcon::None},
+        {"WindowArrangeAll1", "Window", "&Arrange All", "Arrange All", "", none, MenuIcon::None},
+        {"HelpAbout1", "Help", "&About...", "About", "Displays program information, version number, and copyright",
+         none, MenuIcon::None},
+    };
+    int index = 0;
+    for (const Action &a : actions)
+        QTest::newRow(a.name) << index++ << QString::fromUtf8(a.name) << QString::fromUtf8(a.category)
+                              << QString::fromUtf8(a.caption) << QString::fromUtf8(a.shortHint)
+                              << QString::fromUtf8(a.longHint) << a.shortcut << a.icon;
 }
 
 void TestMainWindow::actionList()
@@ -608,7 +623,7 @@ void TestMainWindow::actionList()
     QFETCH(QString, shortHint);
     QFETCH(QString, longHint);
     QFETCH(QKeySequence, shortcut);
-    QFETCH(int, icon);
+    QFETCH(MenuIcon, icon);
 
     startShown();
     QCOMPARE(frame().ActionList1.size(), 15);
@@ -621,8 +636,8 @@ void TestMainWindow::actionList()
     QCOMPARE(action->toolTip(), shortHint);
     QCOMPARE(action->statusTip(), longHint.isEmpty() ? shortHint : longHint);
     QCOMPARE(action->shortcut(), shortcut);
-    QCOMPARE(action->property("imageIndex").toInt(), icon);
-    QCOMPARE(action->icon().isNull(), icon < 0);
+    QCOMPARE(action->property("imageIndex").toInt(), int(icon));
+    QCOMPARE(action->icon().isNull(), icon == MenuIcon::None);
 }
 
 void TestMainWindow::highlightedEntryShowsItsLongHint_data()
