@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <initializer_list>
+
 namespace testsupport {
 
 // Metafiles built record by record from the formats' layouts, for loader tests that must not
@@ -27,6 +29,21 @@ QByteArray emfDrawing(const MetafileDrawing &drawing);
 // inch) or, when placeable is false, only the standard header. The window origin and extent are
 // set to the picture, then the brush, the null pen and META_RECTANGLE, then META_EOF.
 QByteArray wmfDrawing(const MetafileDrawing &drawing, bool placeable = true);
+
+// The same files around records of the caller's: an EMF whose header frames the picture of that
+// size (MM_TEXT, 96 pixels per inch) with nHandles handles, and a WMF with the standard header
+// (and the placeable one, 96 units per inch, when placeable) whose object table has that many
+// entries. Both add their end record.
+QByteArray emfFile(QSize pixels, QByteArray records, quint16 handles, QPoint origin = QPoint());
+QByteArray wmfFile(QSize pixels, QByteArray records, quint16 objects, bool placeable = true,
+                   QPoint origin = QPoint());
+
+// EMF records: type, size in bytes, then 32-bit fields or a payload padded to 4 bytes. WMF
+// records: size in 16-bit words, function, then 16-bit parameters or a payload padded to 2.
+QByteArray emfRecord(quint32 type, std::initializer_list<quint32> fields);
+QByteArray emfRecord(quint32 type, QByteArray payload);
+QByteArray wmfRecord(quint16 function, std::initializer_list<quint16> params);
+QByteArray wmfRecord(quint16 function, QByteArray payload);
 
 // Byte offsets of header fields, for tests that damage a valid file.
 namespace emfoffsets {
