@@ -24,6 +24,7 @@ constexpr quint16 META_SAVEDC = 0x001E;
 constexpr quint16 META_RESTOREDC = 0x0127;
 constexpr quint16 META_SELECTOBJECT = 0x012D;
 constexpr quint16 META_SETWINDOWEXT = 0x020C;
+constexpr quint16 META_CREATEPENINDIRECT = 0x02FA;
 constexpr quint16 META_CREATEFONTINDIRECT = 0x02FB;
 constexpr quint16 META_POLYGON = 0x0324;
 constexpr quint16 META_POLYLINE = 0x0325;
@@ -217,21 +218,23 @@ QByteArray emfPolygons(int polygons, int points)
 
 QByteArray wmfFloodFill(bool extended)
 {
-    // Walls on every other row, open at alternate ends: one corridor a pixel wide snakes
-    // through the picture, and the fill follows it pixel by pixel.
+    // Walls on every other column, open at alternate ends: one corridor a pixel wide snakes
+    // through the picture, and the fill, which goes a row at a time, recurses once per pixel.
     const QSize size(640, 640);
     QByteArray records = wmfRecord(META_SETWINDOWEXT, {quint16(size.height()), quint16(size.width())});
-    const int width = size.width();
-    for (int y = 1; y < size.height(); y += 2) {
-        const int left = (y / 2) % 2 ? 1 : 0;
-        records += wmfRecord(META_POLYLINE, {2, quint16(left), quint16(y),
-                                             quint16(left + width - 2), quint16(y)});
+    records += wmfRecord(META_CREATEPENINDIRECT, {0 /* PS_SOLID */, 0 /* one pixel */, 0, 0, 0});
+    records += wmfRecord(META_SELECTOBJECT, {0});
+    const int height = size.height();
+    for (int x = 1; x < size.width(); x += 2) {
+        const int top = (x / 2) % 2 ? 1 : 0;
+        records += wmfRecord(META_POLYLINE, {2, quint16(x), quint16(top), quint16(x),
+                                             quint16(top + height - 2)});
     }
     if (extended)   // FLOODFILLBORDER up to black, from the corner
         records += wmfRecord(META_EXTFLOODFILL, {0, 0, 0, 0, 0});
     else
         records += wmfRecord(META_FLOODFILL, {0, 0, 0, 0});
-    return wmfFile(size, records, 0);
+    return wmfFile(size, records, 1);
 }
 
 QByteArray wmfText(int chars, qint16 height)

@@ -25,8 +25,8 @@ QByteArray emfText(const QString &text, qint32 height = 16, const QString &face 
 // polygons EMR_POLYGON16 of points points each.
 QByteArray emfPolygons(int polygons, int points);
 
-// A 640 x 640 picture of 1-pixel corridors (walls drawn by META_POLYLINE, about 5 KB) and
-// META_EXTFLOODFILL in them, or META_FLOODFILL when extended is false.
+// A 640 x 640 picture of 1-pixel corridors (walls drawn by META_POLYLINE with a 1-pixel pen,
+// about 5 KB) and META_EXTFLOODFILL in them, or META_FLOODFILL when extended is false.
 QByteArray wmfFloodFill(bool extended = true);
 // A font of that height (META_CREATEFONTINDIRECT), then one META_TEXTOUT of chars characters.
 QByteArray wmfText(int chars, qint16 height = 16);
