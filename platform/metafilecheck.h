@@ -24,12 +24,13 @@ constexpr int saveDepth = 256;
 constexpr qint64 points = 100000;
 // Characters of text. The WMF player's cost grows with the square of a string's length (1,000
 // characters: 1.1 s), so there a string has at most 512 and the squares of all strings' lengths
-// add up to at most 2 * 512^2 (two strings of 512, or 200 of 51); EMF text, drawn by Qt, is
-// cheaper and has a plain total.
+// add up to at most 2 * 512^2 (two strings of 512, or 200 of 51). EMF text, drawn by Qt, costs
+// by its length (8192 characters: 0.5 s at its dearest height, about 100 pixels; the height
+// itself adds nothing beyond: 1,000,000 pixels high, 0.04 s).
 constexpr qint64 wmfTextPerRecord = 512;
 constexpr qint64 wmfTextSquares = 2 * wmfTextPerRecord * wmfTextPerRecord;
 constexpr qint64 emfTextPerRecord = 8192;
-constexpr qint64 emfText = 65536;
+constexpr qint64 emfText = 2 * emfTextPerRecord;
 // A WMF font's height and width in pixels of the picture, estimated through the largest scale a
 // window extent of the file sets (a glyph 32,000 pixels high: 7.6 s and 660 MB).
 constexpr double wmfFontPixels = 4096;

@@ -441,12 +441,13 @@ void TestMetafile::filesWithinTheLimitsDraw_data()
     QTest::newRow("emf: a PNG smaller than declared")
         << true << emfPngBitmaps(1, QSize(32, 64), QSize(64, 64));
     QTest::newRow("emf: indexes within a 16-colour table") << true << emfPaletteBitmap(16, 15);
-    QTest::newRow("emf: text of 8192 characters") << true << emfText(QString(8192, QLatin1Char('W')));
+    QTest::newRow("emf: two strings of 8192 characters")
+        << true << emfText(QString(8192, QLatin1Char('W')), 16, QStringLiteral("DejaVu Sans"), 2);
     QTest::newRow("emf: text with markup characters")
         << true << emfText(QStringLiteral("<b>&amp;]]</b> ]> ]]x>"));
     QTest::newRow("emf: 100,000 points") << true << emfPolygons(4, 25000);
 
-    QTest::newRow("wmf: TEXTOUT of 512 characters") << false << wmfText(512);
+    QTest::newRow("wmf: two TEXTOUT of 512 characters") << false << wmfText(512, 16, 2);
     QTest::newRow("wmf: a glyph 4096 high") << false << wmfText(1, 4096);
     QTest::newRow("wmf: SAVEDC nested 256 deep") << false << wmfSaves(256, -256);
     QTest::newRow("wmf: 100,000 points") << false << wmfPolygons(2, 50000);

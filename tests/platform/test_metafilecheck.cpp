@@ -75,6 +75,8 @@ void TestMetafileCheck::runawayFilesAreRefusedByTheCheck_data()
         << true << emfPngBitmaps(2, QSize(4096, 2049), QSize(4096, 2049));
     QTest::newRow("emf: 16 polygons of 32,000 points") << true << emfPolygons(16, 32000);
     QTest::newRow("emf: text of 8193 characters") << true << emfText(text(8193));
+    QTest::newRow("emf: three strings of 8192 characters")
+        << true << emfText(text(8192), 16, QStringLiteral("DejaVu Sans"), 3);
     QTest::newRow("emf: index 255 in a 2-colour table") << true << emfPaletteBitmap(2, 255);
     QTest::newRow("emf: index 16 in a 16-colour table") << true << emfPaletteBitmap(16, 16);
     QTest::newRow("emf: text ending a CDATA section") << true << emfText(QStringLiteral("a]]>b"));
@@ -87,6 +89,7 @@ void TestMetafileCheck::runawayFilesAreRefusedByTheCheck_data()
     QTest::newRow("wmf: a glyph 4097 high") << false << wmfText(1, 4097);
     QTest::newRow("wmf: TEXTOUT of 1000 characters") << false << wmfText(1000);
     QTest::newRow("wmf: TEXTOUT of 513 characters") << false << wmfText(513);
+    QTest::newRow("wmf: three TEXTOUT of 512 characters") << false << wmfText(512, 16, 3);
     QTest::newRow("wmf: 20,000 SAVEDC, RESTOREDC(-20000)") << false << wmfSaves(20000, -20000);
     QTest::newRow("wmf: RESTOREDC(-32768)") << false << wmfSaves(1, -32768);
     QTest::newRow("wmf: 500 polygons of 32,000 points") << false << wmfPolygons(500, 32000);

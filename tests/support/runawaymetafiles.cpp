@@ -160,7 +160,7 @@ QByteArray emfPaletteBitmap(int paletteSize, quint8 index)
     return emfFile(picture, stretchDibits(info, QByteArray(16, char(index)), 4, 4), 1);
 }
 
-QByteArray emfText(const QString &text, qint32 height, const QString &face)
+QByteArray emfText(const QString &text, qint32 height, const QString &face, int strings)
 {
     QByteArray font;
     append32(font, 1);                // ihFont
@@ -195,7 +195,9 @@ QByteArray emfText(const QString &text, qint32 height, const QString &face)
         p.append('\0');
     for (int i = 0; i < text.size(); ++i)
         append32(p, 8);
-    records += emfRecord(EMR_EXTTEXTOUTW, p);
+    const QByteArray textOut = emfRecord(EMR_EXTTEXTOUTW, p);
+    for (int i = 0; i < strings; ++i)
+        records += textOut;
     return emfFile(picture, records, 2);
 }
 
@@ -237,7 +239,7 @@ QByteArray wmfFloodFill(bool extended)
     return wmfFile(size, records, 1);
 }
 
-QByteArray wmfText(int chars, qint16 height)
+QByteArray wmfText(int chars, qint16 height, int strings)
 {
     QByteArray records = wmfWindow();
     QByteArray font;
@@ -256,7 +258,9 @@ QByteArray wmfText(int chars, qint16 height)
     text += string;
     append16(text, 100);   // y, x
     append16(text, 10);
-    records += wmfRecord(META_TEXTOUT, text);
+    const QByteArray textOut = wmfRecord(META_TEXTOUT, text);
+    for (int i = 0; i < strings; ++i)
+        records += textOut;
     return wmfFile(picture, records, 1);
 }
 

@@ -20,16 +20,18 @@ QByteArray emfPngBitmaps(int count, QSize pngSize, QSize declared = QSize(1, 1))
 // One EMR_STRETCHDIBITS of a 4 x 4, 8-bit bitmap whose colour table holds paletteSize entries
 // (entry i is grey i * 40, entry 0 black) and whose pixels are all index.
 QByteArray emfPaletteBitmap(int paletteSize, quint8 index);
-// A font of that face and height (EMR_EXTCREATEFONTINDIRECTW), then text by EMR_EXTTEXTOUTW.
-QByteArray emfText(const QString &text, qint32 height = 16, const QString &face = QStringLiteral("DejaVu Sans"));
+// A font of that face and height (EMR_EXTCREATEFONTINDIRECTW), then the text by EMR_EXTTEXTOUTW,
+// strings times.
+QByteArray emfText(const QString &text, qint32 height = 16,
+                   const QString &face = QStringLiteral("DejaVu Sans"), int strings = 1);
 // polygons EMR_POLYGON16 of points points each.
 QByteArray emfPolygons(int polygons, int points);
 
 // A 640 x 640 picture of 1-pixel corridors (walls drawn by META_POLYLINE with a 1-pixel pen,
 // about 5 KB) and META_EXTFLOODFILL in them, or META_FLOODFILL when extended is false.
 QByteArray wmfFloodFill(bool extended = true);
-// A font of that height (META_CREATEFONTINDIRECT), then one META_TEXTOUT of chars characters.
-QByteArray wmfText(int chars, qint16 height = 16);
+// A font of that height (META_CREATEFONTINDIRECT), then strings META_TEXTOUT of chars characters.
+QByteArray wmfText(int chars, qint16 height = 16, int strings = 1);
 // saves META_SAVEDC, then one META_RESTOREDC with that value.
 QByteArray wmfSaves(int saves, qint16 restore);
 // polygons META_POLYGON of points points each.
