@@ -182,10 +182,10 @@ layout cr.Q8K "$WORK/pics/x\\r/1.bmp"
 row "CR in an address line" cr.Q8K
 
 # Metafiles that make the converting libraries run away in time, memory or stack when nothing
-# stops them (tests/support/runawaymetafiles.h, written by write_metafiles).
-WRITE_METAFILES="$BUILD/tests/support/write_metafiles"
-if [ -x "$WRITE_METAFILES" ]; then
-    mkdir -p "$WORK/pics/metafiles" && "$WRITE_METAFILES" "$WORK/pics/metafiles" runaway
+# stops them (tests/support/runawaymetafiles.h).
+WRITE_RUNAWAY="$BUILD/tests/support/write_runaway_metafiles"
+if [ -x "$WRITE_RUNAWAY" ]; then
+    mkdir -p "$WORK/pics/metafiles" && "$WRITE_RUNAWAY" "$WORK/pics/metafiles"
     for f in "$WORK"/pics/metafiles/*; do
         layout metafile.Q8K "$f"
         row "metafile \`$(basename "$f")\`" metafile.Q8K

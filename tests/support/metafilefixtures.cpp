@@ -9,12 +9,6 @@ namespace testsupport {
 
 namespace {
 
-// COLORREF: 0x00BBGGRR, the same in both formats.
-quint32 colorRef(const QColor &c)
-{
-    return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
-}
-
 constexpr quint32 EMR_HEADER = 1;
 constexpr quint32 EMR_EOF = 14;
 constexpr quint32 EMR_SELECTOBJECT = 37;
@@ -39,63 +33,34 @@ quint32 hundredthsOfMm(int pixels)
 
 } // namespace
 
-QByteArray emfRecord(quint32 type, std::initializer_list<quint32> fields)
+// COLORREF: 0x00BBGGRR, the same in both formats.
+quint32 colorRef(const QColor &c)
 {
-    QByteArray payload;
-    for (quint32 f : fields)
-        append32(payload, f);
-    return emfRecord(type, payload);
+    return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
 }
 
-QByteArray emfRecord(quint32 type, QByteArray payload)
+QByteArray emfRecord(quint32 type, std::initializer_list<quint32> fields)
 {
-    while (payload.size() % 4)
-        payload.append('\0');
     QByteArray out;
     append32(out, type);
-    append32(out, quint32(8 + payload.size()));
-    return out + payload;
+    append32(out, quint32(8 + 4 * fields.size()));
+    for (quint32 f : fields)
+        append32(out, f);
+    return out;
 }
 
 QByteArray wmfRecord(quint16 function, std::initializer_list<quint16> params)
 {
-    QByteArray payload;
-    for (quint16 p : params)
-        append16(payload, p);
-    return wmfRecord(function, payload);
-}
-
-QByteArray wmfRecord(quint16 function, QByteArray payload)
-{
-    if (payload.size() % 2)
-        payload.append('\0');
     QByteArray out;
-    append32(out, quint32(3 + payload.size() / 2));
+    append32(out, quint32(3 + params.size()));
     append16(out, function);
-    return out + payload;
+    for (quint16 p : params)
+        append16(out, p);
+    return out;
 }
 
-QByteArray emfDrawing(const MetafileDrawing &drawing)
+QByteArray emfFile(QSize pixels, QPoint o, const QByteArray &body, quint16 handles)
 {
-    const QPoint o = drawing.origin;
-    const QRect r = drawing.rect.translated(o);
-    QByteArray body;
-    body += emfRecord(EMR_CREATEBRUSHINDIRECT, {1, 0 /* BS_SOLID */, colorRef(drawing.colour), 0});
-    body += emfRecord(EMR_SELECTOBJECT, {1});
-    body += emfRecord(EMR_SELECTOBJECT, {NULL_PEN});
-    // The box's right and bottom edges are outside the filled area.
-    body += emfRecord(EMR_RECTANGLE, {quint32(r.left()), quint32(r.top()), quint32(r.right() + 1),
-                                      quint32(r.bottom() + 1)});
-    return emfFile(drawing.pixels, body, 2, o);
-}
-
-QByteArray emfFile(QSize pixels, QByteArray records, quint16 handles, QPoint o)
-{
-    records += emfRecord(EMR_EOF, {0, 16, 20});
-    quint32 count = 1;
-    for (int at = 0; at < records.size(); ++count)
-        at += int(qFromLittleEndian<quint32>(records.constData() + at + 4));
-
     // The reference device: 1024 x 768 pixels at 96 pixels per inch.
     const quint32 headerSize = 108;
     const int w = pixels.width();
@@ -109,9 +74,12 @@ QByteArray emfFile(QSize pixels, QByteArray records, quint16 handles, QPoint o)
         append32(header, hundredthsOfMm(v));
     append32(header, 0x464D4520);   // " EMF"
     append32(header, 0x10000);      // nVersion
-    append32(header, quint32(headerSize + records.size()));   // nBytes
-    append32(header, count);        // nRecords, the header included
-    append16(header, handles);      // nHandles, the reserved index 0 included
+    append32(header, quint32(headerSize + body.size()));   // nBytes
+    quint32 records = 1;
+    for (qsizetype at = 0; at + 8 <= body.size(); at += qFromLittleEndian<quint32>(body.constData() + at + 4))
+        ++records;
+    append32(header, records);      // nRecords
+    append16(header, handles);
     append16(header, 0);
     append32(header, 0);            // nDescription
     append32(header, 0);            // offDescription
@@ -126,7 +94,54 @@ QByteArray emfFile(QSize pixels, QByteArray records, quint16 handles, QPoint o)
     append32(header, 270933);       // szlMicrometers
     append32(header, 203200);
     Q_ASSERT(header.size() == int(headerSize));
-    return header + records;
+    return header + body;
+}
+
+QByteArray wmfFile(QSize pixels, QPoint o, const QByteArray &records, quint16 objects, bool placeable)
+{
+    const quint32 words = quint32(9 + records.size() / 2);
+    QByteArray header;
+    append16(header, 1);     // in memory
+    append16(header, 9);     // header size in words
+    append16(header, 0x0300);
+    append16(header, quint16(words & 0xFFFF));
+    append16(header, quint16(words >> 16));
+    append16(header, objects);
+    append32(header, 8);     // the largest record, in words (the renderer makes it true)
+    append16(header, 0);
+
+    if (!placeable)
+        return header + records;
+
+    QByteArray out;
+    append32(out, 0x9AC6CDD7);
+    append16(out, 0);        // hWmf
+    append16(out, quint16(o.x()));   // bounding box: left, top, right, bottom
+    append16(out, quint16(o.y()));
+    append16(out, quint16(o.x() + pixels.width()));
+    append16(out, quint16(o.y() + pixels.height()));
+    append16(out, 96);       // units per inch
+    append32(out, 0);
+    append16(out, 0);        // checksum, filled in below
+    out += header + records;
+    fixWmfChecksum(out);
+    return out;
+}
+
+QByteArray emfDrawing(const MetafileDrawing &drawing)
+{
+    const QPoint o = drawing.origin;
+    const QRect r = drawing.rect.translated(o);
+    QByteArray body;
+    body += emfRecord(EMR_CREATEBRUSHINDIRECT, {1, 0 /* BS_SOLID */, colorRef(drawing.colour), 0});
+    body += emfRecord(EMR_SELECTOBJECT, {1});
+    body += emfRecord(EMR_SELECTOBJECT, {NULL_PEN});
+    // The box's right and bottom edges are outside the filled area.
+    body += emfRecord(EMR_RECTANGLE, {quint32(r.left()), quint32(r.top()), quint32(r.right() + 1),
+                                      quint32(r.bottom() + 1)});
+    body += emfRecord(EMR_EOF, {0, 16, 20});
+
+    return emfFile(drawing.pixels, o, body, 2);
 }
 
 QByteArray wmfDrawing(const MetafileDrawing &drawing, bool placeable)
@@ -148,46 +163,9 @@ QByteArray wmfDrawing(const MetafileDrawing &drawing, bool placeable)
     // Parameters in reverse order: bottom, right, top, left; right and bottom are outside.
     records += wmfRecord(META_RECTANGLE, {quint16(r.bottom() + 1), quint16(r.right() + 1),
                                           quint16(r.top()), quint16(r.left())});
-    return wmfFile(drawing.pixels, records, 2, placeable, o);
-}
-
-QByteArray wmfFile(QSize pixels, QByteArray records, quint16 objects, bool placeable, QPoint o)
-{
     records += wmfRecord(META_EOF, {});
-    quint32 largest = 0;
-    for (int at = 0; at < records.size();) {
-        const quint32 size = qFromLittleEndian<quint32>(records.constData() + at);
-        largest = qMax(largest, size);
-        at += int(2 * size);
-    }
 
-    const quint32 words = quint32(9 + records.size() / 2);
-    QByteArray header;
-    append16(header, 1);     // in memory
-    append16(header, 9);     // header size in words
-    append16(header, 0x0300);
-    append16(header, quint16(words & 0xFFFF));
-    append16(header, quint16(words >> 16));
-    append16(header, objects);
-    append32(header, largest);   // the largest record, in words
-    append16(header, 0);
-
-    if (!placeable)
-        return header + records;
-
-    QByteArray out;
-    append32(out, 0x9AC6CDD7);
-    append16(out, 0);        // hWmf
-    append16(out, quint16(o.x()));   // bounding box: left, top, right, bottom
-    append16(out, quint16(o.y()));
-    append16(out, quint16(o.x() + pixels.width()));
-    append16(out, quint16(o.y() + pixels.height()));
-    append16(out, 96);       // units per inch
-    append32(out, 0);
-    append16(out, 0);        // checksum, filled in below
-    out += header + records;
-    fixWmfChecksum(out);
-    return out;
+    return wmfFile(drawing.pixels, o, records, 2, placeable);
 }
 
 void fixWmfChecksum(QByteArray &wmf)

@@ -30,20 +30,20 @@ QByteArray emfDrawing(const MetafileDrawing &drawing);
 // set to the picture, then the brush, the null pen and META_RECTANGLE, then META_EOF.
 QByteArray wmfDrawing(const MetafileDrawing &drawing, bool placeable = true);
 
-// The same files around records of the caller's: an EMF whose header frames the picture of that
-// size (MM_TEXT, 96 pixels per inch) with nHandles handles, and a WMF with the standard header
-// (and the placeable one, 96 units per inch, when placeable) whose object table has that many
-// entries. Both add their end record.
-QByteArray emfFile(QSize pixels, QByteArray records, quint16 handles, QPoint origin = QPoint());
-QByteArray wmfFile(QSize pixels, QByteArray records, quint16 objects, bool placeable = true,
-                   QPoint origin = QPoint());
-
-// EMF records: type, size in bytes, then 32-bit fields or a payload padded to 4 bytes. WMF
-// records: size in 16-bit words, function, then 16-bit parameters or a payload padded to 2.
+// The pieces the drawings are made of, for tests that write other records.
+// COLORREF: 0x00BBGGRR, the same in both formats.
+quint32 colorRef(const QColor &c);
+// EMF records: type, size in bytes, then 32-bit fields.
 QByteArray emfRecord(quint32 type, std::initializer_list<quint32> fields);
-QByteArray emfRecord(quint32 type, QByteArray payload);
+// WMF records: size in 16-bit words, function, then 16-bit parameters.
 QByteArray wmfRecord(quint16 function, std::initializer_list<quint16> params);
-QByteArray wmfRecord(quint16 function, QByteArray payload);
+// EMR_HEADER (rclBounds the picture in pixels from `origin`, rclFrame the same in 0.01 mm at 96
+// pixels per inch, nBytes and nRecords counted) before the records of `body`, EMR_EOF included.
+QByteArray emfFile(QSize pixels, QPoint origin, const QByteArray &body, quint16 handles);
+// The WMF header (with the placeable one, bounding box from `origin`, 96 units per inch) before
+// `records`, META_EOF included.
+QByteArray wmfFile(QSize pixels, QPoint origin, const QByteArray &records, quint16 objects,
+                   bool placeable = true);
 
 // Byte offsets of header fields, for tests that damage a valid file.
 namespace emfoffsets {

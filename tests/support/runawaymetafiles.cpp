@@ -32,6 +32,38 @@ constexpr quint16 META_FLOODFILL = 0x0419;
 constexpr quint16 META_TEXTOUT = 0x0521;
 constexpr quint16 META_EXTFLOODFILL = 0x0548;
 
+// Records of a payload: padded to 4 bytes (EMF) or 2 (WMF).
+QByteArray emfPayloadRecord(quint32 type, QByteArray payload)
+{
+    while (payload.size() % 4)
+        payload.append('\0');
+    QByteArray out;
+    append32(out, type);
+    append32(out, quint32(8 + payload.size()));
+    return out + payload;
+}
+
+QByteArray wmfPayloadRecord(quint16 function, QByteArray payload)
+{
+    if (payload.size() % 2)
+        payload.append('\0');
+    QByteArray out;
+    append32(out, quint32(3 + payload.size() / 2));
+    append16(out, function);
+    return out + payload;
+}
+
+// The files around the records, their end records added.
+QByteArray emf(const QByteArray &records, quint16 handles)
+{
+    return emfFile(picture, QPoint(), records + emfRecord(14 /* EMR_EOF */, {0, 16, 20}), handles);
+}
+
+QByteArray wmf(QSize size, const QByteArray &records, quint16 objects)
+{
+    return wmfFile(size, QPoint(), records + wmfRecord(0 /* META_EOF */, {}), objects);
+}
+
 // Both formats draw in a window the size of the picture.
 QByteArray wmfWindow()
 {
@@ -79,7 +111,7 @@ QByteArray stretchDibits(const QByteArray &info, const QByteArray &bits, qint32 
     append32(p, 0x00CC0020);                          // SRCCOPY
     append32(p, quint32(picture.width()));
     append32(p, quint32(picture.height()));
-    return emfRecord(EMR_STRETCHDIBITS, p + info + bits);
+    return emfPayloadRecord(EMR_STRETCHDIBITS, p + info + bits);
 }
 
 QByteArray bitmapInfo(qint32 width, qint32 height, quint16 bitCount, quint32 compression,
@@ -127,7 +159,7 @@ QByteArray emfLineTos(int count)
     QByteArray records = emfRecord(EMR_MOVETOEX, {10, 10});
     for (int i = 0; i < count; ++i)
         records += emfRecord(EMR_LINETO, {quint32(10 + i % 180), quint32(10 + (i / 180) % 180)});
-    return emfFile(picture, records, 1);
+    return emf(records, 1);
 }
 
 QByteArray emfSaves(int saves, qint32 restore)
@@ -136,7 +168,7 @@ QByteArray emfSaves(int saves, qint32 restore)
     for (int i = 0; i < saves; ++i)
         records += emfRecord(EMR_SAVEDC, {});
     records += emfRecord(EMR_RESTOREDC, {quint32(restore)});
-    return emfFile(picture, records, 1);
+    return emf(records, 1);
 }
 
 QByteArray emfPngBitmaps(int count, QSize pngSize, QSize declared)
@@ -147,7 +179,7 @@ QByteArray emfPngBitmaps(int count, QSize pngSize, QSize declared)
     QByteArray records;
     for (int i = 0; i < count; ++i)
         records += stretchDibits(info, png, declared.width(), declared.height());
-    return emfFile(picture, records, 1);
+    return emf(records, 1);
 }
 
 QByteArray emfPaletteBitmap(int paletteSize, quint8 index)
@@ -157,7 +189,7 @@ QByteArray emfPaletteBitmap(int paletteSize, quint8 index)
         const quint8 grey = quint8(i * 40);
         append32(info, quint32(grey) | quint32(grey) << 8 | quint32(grey) << 16);
     }
-    return emfFile(picture, stretchDibits(info, QByteArray(16, char(index)), 4, 4), 1);
+    return emf(stretchDibits(info, QByteArray(16, char(index)), 4, 4), 1);
 }
 
 QByteArray emfText(const QString &text, qint32 height, const QString &face, int strings)
@@ -170,7 +202,7 @@ QByteArray emfText(const QString &text, qint32 height, const QString &face, int 
     QByteArray name = utf16(face.left(31));
     name = name.leftJustified(64, '\0', true);
     font += name;
-    QByteArray records = emfRecord(EMR_EXTCREATEFONTINDIRECTW, font);
+    QByteArray records = emfPayloadRecord(EMR_EXTCREATEFONTINDIRECTW, font);
     records += emfRecord(EMR_SELECTOBJECT, {1});
 
     const QByteArray string = utf16(text);
@@ -195,10 +227,10 @@ QByteArray emfText(const QString &text, qint32 height, const QString &face, int 
         p.append('\0');
     for (int i = 0; i < text.size(); ++i)
         append32(p, 8);
-    const QByteArray textOut = emfRecord(EMR_EXTTEXTOUTW, p);
+    const QByteArray textOut = emfPayloadRecord(EMR_EXTTEXTOUTW, p);
     for (int i = 0; i < strings; ++i)
         records += textOut;
-    return emfFile(picture, records, 2);
+    return emf(records, 2);
 }
 
 QByteArray emfPolygons(int polygons, int points)
@@ -211,11 +243,11 @@ QByteArray emfPolygons(int polygons, int points)
         append16(p, quint16(10 + i % 180));
         append16(p, quint16(10 + (i * 7) % 180));
     }
-    const QByteArray polygon = emfRecord(EMR_POLYGON16, p);
+    const QByteArray polygon = emfPayloadRecord(EMR_POLYGON16, p);
     QByteArray records;
     for (int i = 0; i < polygons; ++i)
         records += polygon;
-    return emfFile(picture, records, 1);
+    return emf(records, 1);
 }
 
 QByteArray wmfFloodFill(bool extended)
@@ -236,7 +268,7 @@ QByteArray wmfFloodFill(bool extended)
         records += wmfRecord(META_EXTFLOODFILL, {0, 0, 0, 0, 0});
     else
         records += wmfRecord(META_FLOODFILL, {0, 0, 0, 0});
-    return wmfFile(size, records, 1);
+    return wmf(size, records, 1);
 }
 
 QByteArray wmfText(int chars, qint16 height, int strings)
@@ -248,7 +280,7 @@ QByteArray wmfText(int chars, qint16 height, int strings)
     append32(font, 0);   // italic, underline, strike-out, character set
     append32(font, 0);   // precisions, quality, pitch and family
     font += QByteArray("DejaVu Sans").leftJustified(32, '\0');
-    records += wmfRecord(META_CREATEFONTINDIRECT, font);
+    records += wmfPayloadRecord(META_CREATEFONTINDIRECT, font);
     records += wmfRecord(META_SELECTOBJECT, {0});
     QByteArray text;
     append16(text, quint16(chars));
@@ -258,10 +290,10 @@ QByteArray wmfText(int chars, qint16 height, int strings)
     text += string;
     append16(text, 100);   // y, x
     append16(text, 10);
-    const QByteArray textOut = wmfRecord(META_TEXTOUT, text);
+    const QByteArray textOut = wmfPayloadRecord(META_TEXTOUT, text);
     for (int i = 0; i < strings; ++i)
         records += textOut;
-    return wmfFile(picture, records, 1);
+    return wmf(picture, records, 1);
 }
 
 QByteArray wmfSaves(int saves, qint16 restore)
@@ -270,7 +302,7 @@ QByteArray wmfSaves(int saves, qint16 restore)
     for (int i = 0; i < saves; ++i)
         records += wmfRecord(META_SAVEDC, {});
     records += wmfRecord(META_RESTOREDC, {quint16(restore)});
-    return wmfFile(picture, records, 0);
+    return wmf(picture, records, 0);
 }
 
 QByteArray wmfPolygons(int polygons, int points)
@@ -281,11 +313,11 @@ QByteArray wmfPolygons(int polygons, int points)
         append16(p, quint16(10 + i % 180));
         append16(p, quint16(10 + (i * 7) % 180));
     }
-    const QByteArray polygon = wmfRecord(META_POLYGON, p);
+    const QByteArray polygon = wmfPayloadRecord(META_POLYGON, p);
     QByteArray records = wmfWindow();
     for (int i = 0; i < polygons; ++i)
         records += polygon;
-    return wmfFile(picture, records, 0);
+    return wmf(picture, records, 0);
 }
 
 } // namespace testsupport
