@@ -203,12 +203,12 @@ void checkDib(const Bytes &info, const Bytes &bits, Budget &budget)
     require(bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24
             || bitCount == 32);
     require(compression <= 5);   // RGB, RLE8, RLE4, BITFIELDS, JPEG, PNG
-    qint64 colours = 0;
-    if (bitCount <= 8) {
-        colours = coloursUsed ? coloursUsed : (qint64(1) << bitCount);
-        require(colours <= 256);
-        require(headerSize + colours * (headerSize == 12 ? 3 : 4) <= info.size());
-    }
+    // A colour table: the entries a bitmap of up to 8 bits uses, or the biClrUsed entries of a
+    // deeper one (which the WMF player allocates whatever the depth).
+    const qint64 colours = bitCount <= 8 ? (coloursUsed ? coloursUsed : (qint64(1) << bitCount))
+                                         : coloursUsed;
+    require(colours <= 256);
+    require(headerSize + colours * (headerSize == 12 ? 3 : 4) <= info.size());
     if (compression == 0 || compression == 3) {
         const qint64 stride = (width * bitCount + 31) / 32 * 4;
         require(stride * height <= bits.size());
@@ -537,7 +537,7 @@ void checkWmfDib(const Bytes &params, qint64 at, Budget &budget)
     } else if (headerSize >= 40) {
         const int bits = dib.u16(14);
         const qint64 used = dib.u32(32);
-        colours = 4 * (bits <= 8 ? (used ? used : qint64(1) << bits) : 0);
+        colours = 4 * (bits <= 8 ? (used ? used : qint64(1) << bits) : used);
         if (dib.u32(16) == 3 && headerSize == 40)   // BITFIELDS masks after the header
             colours += 12;
     }

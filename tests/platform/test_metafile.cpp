@@ -451,6 +451,7 @@ void TestMetafile::filesWithinTheLimitsDraw_data()
     QTest::newRow("wmf: a glyph 4096 high") << false << wmfText(1, 4096);
     QTest::newRow("wmf: SAVEDC nested 256 deep") << false << wmfSaves(256, -256);
     QTest::newRow("wmf: 100,000 points") << false << wmfPolygons(2, 50000);
+    QTest::newRow("wmf: 24-bit bitmap") << false << wmfDeepBitmap(0);
 }
 
 void TestMetafile::filesWithinTheLimitsDraw()

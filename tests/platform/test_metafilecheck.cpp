@@ -94,6 +94,9 @@ void TestMetafileCheck::runawayFilesAreRefusedByTheCheck_data()
     QTest::newRow("wmf: RESTOREDC(-32768)") << false << wmfSaves(1, -32768);
     QTest::newRow("wmf: 500 polygons of 32,000 points") << false << wmfPolygons(500, 32000);
     QTest::newRow("wmf: 100,001 points") << false << wmfPolygons(2, 50001);
+    QTest::newRow("wmf: 24-bit bitmap claiming 0x60606060 colours")
+        << false << wmfDeepBitmap(0x60606060);
+    QTest::newRow("wmf: 24-bit bitmap claiming 16 colours it lacks") << false << wmfDeepBitmap(16);
 }
 
 // Each file is refused by the check itself, before any library sees it, and so fast: the

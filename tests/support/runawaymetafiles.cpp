@@ -305,6 +305,16 @@ QByteArray wmfSaves(int saves, qint16 restore)
     return wmf(picture, records, 0);
 }
 
+QByteArray wmfDeepBitmap(quint32 coloursUsed)
+{
+    QByteArray p;
+    append32(p, 0x00CC0020);   // SRCCOPY
+    for (quint16 v : {0, 2, 3, 0, 0, 16, 20, 2, 2})   // colour usage, source, destination
+        append16(p, v);
+    p += bitmapInfo(3, 2, 24, 0 /* BI_RGB */, 0, coloursUsed) + QByteArray(2 * 12, char(0x60));
+    return wmf(picture, wmfWindow() + wmfPayloadRecord(0x0F43 /* META_STRETCHDIB */, p), 0);
+}
+
 QByteArray wmfPolygons(int polygons, int points)
 {
     QByteArray p;

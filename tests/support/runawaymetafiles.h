@@ -37,6 +37,10 @@ QByteArray wmfSaves(int saves, qint16 restore);
 // polygons META_POLYGON of points points each.
 QByteArray wmfPolygons(int polygons, int points);
 
+// One META_STRETCHDIB of a 3 x 2, 24-bit bitmap whose header claims coloursUsed table entries
+// (none follow it).
+QByteArray wmfDeepBitmap(quint32 coloursUsed);
+
 // A black RGB PNG of that size.
 QByteArray blackPng(QSize size);
 
