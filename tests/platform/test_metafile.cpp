@@ -310,6 +310,9 @@ void TestMetafile::invalidFiles_data()
 
     QTest::newRow("wmf: text") << "texto.wmf" << text;
     QTest::newRow("wmf: noise") << "ruído.wmf" << noise;
+    // Two of the files the checks keep from the libraries (all of them: test_metafilecheck).
+    QTest::newRow("wmf: flood fill") << "inundação.wmf" << wmfFloodFill();
+    QTest::newRow("emf: colour index beyond the table") << "paleta.emf" << emfPaletteBitmap(2, 255);
     QTest::newRow("wmf: placeable key only") << "chave.wmf" << wmf.left(4);
     QTest::newRow("wmf: placeable header only") << "só.wmf" << wmf.left(22);
     QTest::newRow("wmf: EOF missing") << "sem fim.wmf" << wmf.left(wmf.size() - 6);
@@ -339,9 +342,6 @@ void TestMetafile::invalidFiles_data()
                                                           << wmfWithOverlongPolygon();
     QTest::newRow("wmf: object index beyond the table")
         << "objeto.wmf" << with16(wmf, wmfRecordAt(wmf, 0x012D) + 6, 9, false);
-    // Two of the files the checks keep from the libraries (all of them: test_metafilecheck).
-    QTest::newRow("wmf: flood fill") << "inundação.wmf" << wmfFloodFill();
-    QTest::newRow("emf: colour index beyond the table") << "paleta.emf" << emfPaletteBitmap(2, 255);
 }
 
 void TestMetafile::invalidFiles()

@@ -1,28 +1,18 @@
 #include "support/metafilefixtures.h"
 #include "support/lebytes.h"
+#include "platform/metafilerecords.h"
 
 #include <QtEndian>
 
 #include <cmath>
 
+using namespace quadrivo;
+
 namespace testsupport {
 
 namespace {
 
-constexpr quint32 EMR_HEADER = 1;
-constexpr quint32 EMR_EOF = 14;
-constexpr quint32 EMR_SELECTOBJECT = 37;
-constexpr quint32 EMR_CREATEBRUSHINDIRECT = 39;
-constexpr quint32 EMR_RECTANGLE = 43;
 constexpr quint32 NULL_PEN = 0x80000008;
-
-constexpr quint16 META_EOF = 0x0000;
-constexpr quint16 META_SETWINDOWORG = 0x020B;
-constexpr quint16 META_SETWINDOWEXT = 0x020C;
-constexpr quint16 META_SELECTOBJECT = 0x012D;
-constexpr quint16 META_CREATEPENINDIRECT = 0x02FA;
-constexpr quint16 META_CREATEBRUSHINDIRECT = 0x02FC;
-constexpr quint16 META_RECTANGLE = 0x041B;
 constexpr quint16 PS_NULL = 5;
 
 // 0.01 mm at 96 pixels per inch.
