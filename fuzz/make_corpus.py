@@ -71,6 +71,137 @@ put("fuzz_picture", "icon_2x2.ico", ico)
 put("fuzz_picture", "png_signature", b"\x89PNG\r\n\x1a\n" + b"\0" * 16)
 put("fuzz_picture", "metafile_header.emf", struct.pack("<II", 1, 108) + b"\0" * 32 + b" EMF")
 
+# Metafiles: real records of both formats (text, polygons, bitmaps, saved states), for the picture
+# loader (which draws them) and for the metafile checks (which guard the converting libraries).
+def emf_record(kind, payload):
+    payload += b"\0" * (-len(payload) % 4)
+    return struct.pack("<II", kind, 8 + len(payload)) + payload
+
+
+def emf(records, width=64, height=48, handles=4):
+    records = b"".join(records) + emf_record(14, struct.pack("<III", 0, 16, 20))
+    count = 1
+    at = 0
+    while at < len(records):
+        at += struct.unpack_from("<I", records, at + 4)[0]
+        count += 1
+    header = struct.pack("<II4i4i4sIIIHHIIIiiiiIIIii", 1, 108, 0, 0, width - 1, height - 1,
+                         0, 0, width * 2540 // 96, height * 2540 // 96, b" EMF", 0x10000,
+                         108 + len(records), count, handles, 0, 0, 0, 0, 1024, 768, 271, 203,
+                         0, 0, 0, 270933, 203200)
+    return header + records
+
+
+def emf_font(index, height, face):
+    name = face.encode("utf-16-le").ljust(64, b"\0")
+    return emf_record(82, struct.pack("<Iiiiii4B4B", index, -height, 0, 0, 0, 400, 0, 0, 0, 0,
+                                      0, 0, 0, 0) + name)
+
+
+def emf_text(x, y, text, wide=True):
+    string = text.encode("utf-16-le" if wide else "latin-1")
+    string += b"\0" * (-len(string) % 4)
+    off_string = 76
+    off_dx = off_string + len(string)
+    fixed = struct.pack("<4iIffiiIII4iI", 0, 0, 63, 47, 1, 0, 0, x, y, len(text), off_string, 0,
+                        0, 0, 0, 0, off_dx)
+    return emf_record(84 if wide else 83, fixed + string + struct.pack("<%di" % len(text), *[7] * len(text)))
+
+
+def emf_dib(width, height, bpp, bits, colours, compression=0):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bpp, compression, len(bits), 3780, 3780,
+                       len(colours), 0)
+    info += b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
+    fixed = struct.pack("<4iiiiiiiIIIIIIii", 0, 0, 63, 47, 2, 2, 0, 0, width, height, 80, len(info),
+                        80 + len(info), len(bits), 0, 0x00CC0020, 20, 16)
+    return emf_record(81, fixed + info + bits)
+
+
+pen = emf_record(38, struct.pack("<IIiiI", 1, 0, 1, 0, 0x0000FF))
+brush = emf_record(39, struct.pack("<IIII", 2, 0, 0x00C08040, 0))
+emf_seeds = {
+    "text.emf": emf([emf_font(3, 12, "DejaVu Sans"), emf_record(37, struct.pack("<I", 3)),
+                     emf_record(24, struct.pack("<I", 0x000080)), emf_record(18, struct.pack("<I", 1)),
+                     emf_text(4, 20, "Olá, castelo"), emf_text(4, 40, "abc", wide=False)]),
+    "polygons.emf": emf([pen, brush, emf_record(37, struct.pack("<I", 1)), emf_record(37, struct.pack("<I", 2)),
+                         emf_record(3, struct.pack("<4iI", 0, 0, 40, 40, 3) + struct.pack("<6i", 1, 1, 40, 5, 20, 40)),
+                         emf_record(86, struct.pack("<4iI", 0, 0, 40, 40, 4) + struct.pack("<8h", 5, 5, 30, 5, 30, 30, 5, 30)),
+                         emf_record(91, struct.pack("<4iII", 0, 0, 60, 40, 2, 6) + struct.pack("<II", 3, 3)
+                                    + struct.pack("<12h", 40, 1, 60, 1, 50, 20, 40, 25, 60, 25, 50, 45)),
+                         emf_record(27, struct.pack("<ii", 2, 44)), emf_record(54, struct.pack("<ii", 60, 44))]),
+    "bitmaps.emf": emf([emf_dib(4, 4, 8, bytes(range(16)), GREY16),
+                        emf_dib(3, 2, 24, rows(3, 2, 24, 0x60), []),
+                        emf_dib(8, 2, 1, rows(8, 2, 1, 0x5A), [(0, 0, 0), (255, 255, 255)])]),
+    "rle_bitmap.emf": emf([emf_dib(8, 4, 8, rle8, GREY256[:16], compression=1)]),
+    "saved_states.emf": emf([emf_record(33, b""), pen, emf_record(37, struct.pack("<I", 1)), emf_record(33, b""),
+                             emf_record(42, struct.pack("<4i", 2, 2, 30, 30)), emf_record(34, struct.pack("<i", -1)),
+                             emf_record(43, struct.pack("<4i", 20, 20, 60, 44)), emf_record(34, struct.pack("<i", -1))]),
+}
+
+
+def wmf_record(function, payload=b""):
+    payload += b"\0" * (len(payload) % 2)
+    return struct.pack("<IH", 3 + len(payload) // 2, function) + payload
+
+
+def wmf(records, width=64, height=48, objects=4):
+    records = [wmf_record(0x020C, struct.pack("<hh", height, width))] + records + [wmf_record(0)]
+    body = b"".join(records)
+    largest = max(struct.unpack_from("<I", r)[0] for r in records)
+    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, 9 + len(body) // 2, objects, largest, 0)
+    placeable = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, width, height, 96, 0)
+    checksum = 0
+    for i in range(0, 20, 2):
+        checksum ^= struct.unpack_from("<H", placeable, i)[0]
+    return placeable + struct.pack("<H", checksum) + header + body
+
+
+def wmf_dib(width, height, bpp, bits, colours):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bpp, 0, len(bits), 3780, 3780, len(colours), 0)
+    info += b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
+    # STRETCHDIB: raster operation, colour usage, source and destination rectangles, the DIB
+    return wmf_record(0x0F43, struct.pack("<IHhhhhhhhh", 0x00CC0020, 0, height, width, 0, 0, 16, 20, 2, 2) + info + bits)
+
+
+wmf_pen = wmf_record(0x02FA, struct.pack("<HhhI", 0, 1, 0, 0x0000FF))
+wmf_brush = wmf_record(0x02FC, struct.pack("<HIh", 0, 0x00C08040, 0))
+wmf_font = wmf_record(0x02FB, struct.pack("<hhhhh8B", -12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0)
+                      + b"DejaVu Sans".ljust(32, b"\0"))
+wmf_seeds = {
+    "text.wmf": wmf([wmf_font, wmf_record(0x012D, struct.pack("<H", 0)),
+                     wmf_record(0x0209, struct.pack("<I", 0x000080)),
+                     wmf_record(0x0521, struct.pack("<H", 6) + "Olá, c".encode("latin-1") + struct.pack("<hh", 20, 4)),
+                     wmf_record(0x0A32, struct.pack("<hhHH", 40, 4, 3, 0) + b"abc\0")]),
+    "polygons.wmf": wmf([wmf_pen, wmf_brush, wmf_record(0x012D, struct.pack("<H", 0)),
+                         wmf_record(0x012D, struct.pack("<H", 1)),
+                         wmf_record(0x0324, struct.pack("<H6h", 3, 1, 1, 40, 5, 20, 40)),
+                         wmf_record(0x0325, struct.pack("<H8h", 4, 5, 5, 30, 5, 30, 30, 5, 30)),
+                         wmf_record(0x0538, struct.pack("<HHH12h", 2, 3, 3, 40, 1, 60, 1, 50, 20, 40, 25, 60, 25, 50, 45)),
+                         wmf_record(0x0214, struct.pack("<hh", 44, 2)), wmf_record(0x0213, struct.pack("<hh", 44, 60))]),
+    "bitmaps.wmf": wmf([wmf_dib(4, 4, 8, bytes(range(16)), GREY16), wmf_dib(3, 2, 24, rows(3, 2, 24, 0x60), [])]),
+    "saved_states.wmf": wmf([wmf_record(0x001E), wmf_pen, wmf_record(0x012D, struct.pack("<H", 0)),
+                             wmf_record(0x001E), wmf_record(0x0418, struct.pack("<4h", 30, 30, 2, 2)),
+                             wmf_record(0x0127, struct.pack("<h", -1)),
+                             wmf_record(0x041B, struct.pack("<4h", 44, 60, 20, 20)),
+                             wmf_record(0x0127, struct.pack("<h", -1))], objects=1),
+}
+for name, data in list(emf_seeds.items()) + list(wmf_seeds.items()):
+    put("fuzz_picture", name, data)
+    put("fuzz_metafile", name, data)
+
+# The SVG the EMF converter writes, in its own form: defs, a clip path, an image, text.
+put("fuzz_metafile", "converted.svg", b"""<?xml version="1.0"  encoding="UTF-8" standalone="no"?>
+<svg version="1.1" xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="64" height="48">
+<defs><clipPath id="clip-1"><path d="M 0 0 L 64 0 L 64 48 Z"/></clipPath></defs>
+<g clip-path="url(#clip-1)"><path style="fill:#4080C0;stroke:none" d="M 5 5 L 30 5 L 30 30 Z"/>
+<image width="2" height="2" x="1" y="1" xlink:href="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==" />
+<use id="img-1-ign" xlink:href="#clip-1" />
+<text x="4" y="20" font-family="DejaVu Sans" font-size="12" fill="#800000"><![CDATA[Ol\xc3\xa1, castelo]]></text></g>
+</svg>
+""")
+put("fuzz_metafile", "entity.svg", b"""<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a "aaaa">]><svg xmlns="http://www.w3.org/2000/svg"><text>&a;</text></svg>""")
+put("fuzz_metafile", "external_image.svg", b"""<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><text><![CDATA[x]]></text><image xlink:href="/tmp/a.png" width="9" height="9"/></svg>""")
+
 # Layout files.
 lines = [("/jogo/Tiles/Demo/%d.bmp" % n).encode() for n in range(12)] + [str(n).encode() for n in range(12)]
 put("fuzz_layouttext", "crlf_24.Q8K", b"\r\n".join(lines) + b"\r\n")

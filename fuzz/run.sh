@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fuzz/run.sh TARGET SECONDS: a longer fuzzing run of one target (fuzz_layouttext,
+# fuzz/run.sh TARGET SECONDS: a longer fuzzing run of one target (fuzz_layouttext, fuzz_metafile,
 # fuzz_exportname, fuzz_picture) in the sanitizer build (BUILD_DIR, default build-asan),
 # on all cores but one (at most 4; FUZZ_JOBS sets the number). Builds the target first. New inputs collect in
 # <build>/fuzz-work/TARGET/corpus; a failing input is written to <build>/fuzz-work/TARGET/artifacts/:

@@ -16,11 +16,12 @@ namespace quadrivo {
 // EMF is converted to SVG by libemf2svg (EMF+ records ignored: writers put GDI records beside
 // them) and drawn with Qt's SVG renderer.
 //
-// The file is treated as hostile: the headers and every record's size are checked here before
-// the converting libraries see the bytes, counts and offsets inside the records are checked
-// against the record, and the libraries read from a copy in memory with its length. Files over
-// 64 MiB, pictures over 4096 by 4096 pixels, an empty frame and anything the checks or the
-// libraries refuse throw PlatformError "Metafile image is not valid".
+// The file is treated as hostile: the headers and every record's size are checked before the
+// converting libraries see the bytes, counts and offsets inside the records are checked against
+// the record, what the records ask of the libraries is bounded (metafilecheck.h), the libraries
+// read from a copy in memory with its length, and the SVG made from an EMF is checked before Qt
+// reads it. Files over 64 MiB, pictures over 4096 by 4096 pixels, an empty frame and anything the
+// checks or the libraries refuse throw PlatformError "Metafile image is not valid".
 QImage renderMetafile(const QByteArray &fileBytes, bool enhanced);
 
 } // namespace quadrivo

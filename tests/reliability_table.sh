@@ -181,6 +181,17 @@ row "NUL byte in an address line (a real file before the NUL)" nul.Q8K
 layout cr.Q8K "$WORK/pics/x\\r/1.bmp"
 row "CR in an address line" cr.Q8K
 
+# Metafiles that make the converting libraries run away in time, memory or stack when nothing
+# stops them (tests/support/runawaymetafiles.h).
+WRITE_RUNAWAY="$BUILD/tests/support/write_runaway_metafiles"
+if [ -x "$WRITE_RUNAWAY" ]; then
+    mkdir -p "$WORK/pics/metafiles" && "$WRITE_RUNAWAY" "$WORK/pics/metafiles"
+    for f in "$WORK"/pics/metafiles/*; do
+        layout metafile.Q8K "$f"
+        row "metafile \`$(basename "$f")\`" metafile.Q8K
+    done
+fi
+
 # Tile set folders whose name holds a line end: q8k new refuses them as the editor's Carregar does.
 for name in $'linha\nquebrada' $'fim\r\n'; do
     mkdir -p "$WORK/$name"; touch "$WORK/$name/0.bmp" "$WORK/$name/Set.Q8S"

@@ -5,11 +5,16 @@
 #include "platform/picturecache.h"
 #include "support/filebytes.h"
 #include "support/metafilefixtures.h"
+#include "support/runawaymetafiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace quadrivo;
 using namespace testsupport;
@@ -145,6 +150,11 @@ private slots:
     void everyShorterCopyIsRefused();
     void damagedBytesNeverCrash_data();
     void damagedBytesNeverCrash();
+    void filesWithinTheLimitsDraw_data();
+    void filesWithinTheLimitsDraw();
+    void textAddsNoMarkup();
+    void bitmapPixelsDoNotDependOnEarlierPictures_data();
+    void bitmapPixelsDoNotDependOnEarlierPictures();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -298,6 +308,9 @@ void TestMetafile::invalidFiles_data()
 
     QTest::newRow("wmf: text") << "texto.wmf" << text;
     QTest::newRow("wmf: noise") << "ruído.wmf" << noise;
+    // Two of the files the checks keep from the libraries (all of them: test_metafilecheck).
+    QTest::newRow("wmf: flood fill") << "inundação.wmf" << wmfFloodFill();
+    QTest::newRow("emf: colour index beyond the table") << "paleta.emf" << emfPaletteBitmap(2, 255);
     QTest::newRow("wmf: placeable key only") << "chave.wmf" << wmf.left(4);
     QTest::newRow("wmf: placeable header only") << "só.wmf" << wmf.left(22);
     QTest::newRow("wmf: EOF missing") << "sem fim.wmf" << wmf.left(wmf.size() - 6);
@@ -411,6 +424,100 @@ void TestMetafile::keepsOnlyWhatIsShown()
 
     const Picture slot = cache.load(path, PictureShow::stretched(QSize(64, 64)));
     QCOMPARE(slot.image.size(), QSize(64, 64));
+}
+
+// Real clip art stays far below the limits the checks set; files at each limit still draw.
+void TestMetafile::filesWithinTheLimitsDraw_data()
+{
+    QTest::addColumn<bool>("enhanced");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("emf: 1000 LINETO") << true << emfLineTos(1000);
+    QTest::newRow("emf: SAVEDC nested 256 deep") << true << emfSaves(256, -256);
+    QTest::newRow("emf: a PNG of its declared size")
+        << true << emfPngBitmaps(1, QSize(64, 64), QSize(64, 64));
+    QTest::newRow("emf: a PNG smaller than declared")
+        << true << emfPngBitmaps(1, QSize(32, 64), QSize(64, 64));
+    QTest::newRow("emf: indexes within a 16-colour table") << true << emfPaletteBitmap(16, 15);
+    QTest::newRow("emf: two strings of 8192 characters")
+        << true << emfText(QString(8192, QLatin1Char('W')), 16, QStringLiteral("DejaVu Sans"), 2);
+    QTest::newRow("emf: text with markup characters")
+        << true << emfText(QStringLiteral("<b>&amp;]]</b> ]> ]]x>"));
+    QTest::newRow("emf: 100,000 points") << true << emfPolygons(4, 25000);
+
+    QTest::newRow("wmf: two TEXTOUT of 512 characters") << false << wmfText(512, 16, 2);
+    QTest::newRow("wmf: a glyph 4096 high") << false << wmfText(1, 4096);
+    QTest::newRow("wmf: SAVEDC nested 256 deep") << false << wmfSaves(256, -256);
+    QTest::newRow("wmf: 100,000 points") << false << wmfPolygons(2, 50000);
+    QTest::newRow("wmf: 24-bit bitmap") << false << wmfDeepBitmap(0);
+}
+
+void TestMetafile::filesWithinTheLimitsDraw()
+{
+    QFETCH(bool, enhanced);
+    QFETCH(QByteArray, bytes);
+    QImage image;
+    QCOMPARE(renderError(bytes, enhanced, &image), QString());
+    QCOMPARE(image.size(), QSize(200, 200));
+}
+
+// The converter writes EMF text into its SVG as it is: a string that ends the text's section and
+// adds an image must not have a file outside the metafile drawn into the picture.
+void TestMetafile::textAddsNoMarkup()
+{
+    QImage red(200, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = mDir.filePath(QStringLiteral("vermelho.png"));
+    QVERIFY(red.save(path));
+    const QString markup = QStringLiteral("]]></text><image width=\"200\" height=\"200\" x=\"0\" "
+                                          "y=\"0\" xlink:href=\"%1\"/><text><![CDATA[").arg(path);
+    for (const QString &text : {markup, QStringLiteral("a") + markup + QStringLiteral("b")}) {
+        QImage image;
+        const QString error = renderError(emfText(text), true, &image);
+        if (!error.isEmpty()) {
+            QCOMPARE(error, invalidMessage);
+            continue;
+        }
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                QVERIFY2(image.pixel(x, y) != qRgb(255, 0, 0), "the file was drawn");
+    }
+}
+
+void TestMetafile::bitmapPixelsDoNotDependOnEarlierPictures_data()
+{
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<int>("index");
+    QTest::newRow("index 255 of a 2-colour table") << 2 << 255;
+    QTest::newRow("index 4 of a 4-colour table") << 4 << 4;
+    QTest::newRow("index 1 of a 2-colour table") << 2 << 1;
+}
+
+// An 8-bit bitmap whose pixels name colours its table lacks: the picture is the same bytes
+// (or the same refusal) whatever the process did before it. Between the two drawings, other
+// bitmaps are drawn and freed memory of the sizes small pictures use is left holding a pattern,
+// which a decoder reading memory it never wrote would show.
+void TestMetafile::bitmapPixelsDoNotDependOnEarlierPictures()
+{
+    QFETCH(int, colours);
+    QFETCH(int, index);
+    const QByteArray bytes = emfPaletteBitmap(colours, quint8(index));
+    QImage first;
+    const QString firstError = renderError(bytes, true, &first);
+    for (int other : {256, 200, 64})
+        QVERIFY(renderError(emfPaletteBitmap(other, quint8(other - 1)), true).isEmpty());
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int size = 16; size <= 1024; size += 16) {
+        for (int i = 0; i < 16; ++i) {
+            blocks.emplace_back(new char[size]);
+            std::memset(blocks.back().get(), 0x5A, size_t(size));
+        }
+    }
+    blocks.clear();
+    QImage second;
+    const QString secondError = renderError(bytes, true, &second);
+    QCOMPARE(secondError, firstError);
+    QCOMPARE(second, first);
 }
 
 QTEST_MAIN(TestMetafile)
