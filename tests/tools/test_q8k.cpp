@@ -949,8 +949,8 @@ void TestQ8k::fileOfLineEnds()
 }
 
 // Metafiles that crash, hang or fool the converting libraries: q8k's export and thumbnail end in
-// time with a message or a picture (the renderer draws text; nothing the file names is read),
-// and the next run draws again.
+// time with a message or a picture (the renderer draws text; text that would add markup to the
+// converted drawing is refused before any library sees it, so nothing the file names is read).
 void TestQ8k::hostileMetafiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -960,8 +960,8 @@ void TestQ8k::hostileMetafiles_data()
     QTest::newRow("EMF with no text") << QStringLiteral("1.emf") << testsupport::emfWithText(QString()) << false;
     QTest::newRow("WMF flood fill through a maze") << QStringLiteral("1.wmf") << testsupport::wmfFloodFillMaze() << true;
     QTest::newRow("EMF text adding a picture of ours")
-        << QStringLiteral("1.emf") << QByteArray("@red.png") << false;
-    QTest::newRow("EMF text adding a named pipe") << QStringLiteral("1.emf") << QByteArray("@pipe") << false;
+        << QStringLiteral("1.emf") << QByteArray("@red.png") << true;
+    QTest::newRow("EMF text adding a named pipe") << QStringLiteral("1.emf") << QByteArray("@pipe") << true;
 }
 
 void TestQ8k::hostileMetafiles()
