@@ -423,15 +423,26 @@ expect_owned_dialog() {
 
 # expect_client_centred <window>: the window itself (inside the window manager's frame) is centred
 # on the screen within 2 pixels. (xdotool's position of a reparented window is off by the frame.)
-expect_client_centred() {
+# The window manager may place a new window first and apply the program's own position a moment
+# later, so the position is polled for a while before it counts as wrong.
+client_centred() {
     local x y w h screen_w screen_h
     read -r screen_w screen_h < <(xdotool getdisplaygeometry)
     read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
         /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
         END { print x, y, w, h }')
+    CLIENT_PLACE="${x},${y} (${w}x${h})"
     local dx=$((x + w / 2 - screen_w / 2)) dy=$((y + h / 2 - screen_h / 2))
-    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
-        fail "window $1 at ${x},${y} (${w}x${h}) is not centred on the screen"
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+expect_client_centred() {
+    local tries=$((10 * ${E2E_TIME_SCALE:-3}))
+    CLIENT_PLACE=""
+    while ! client_centred "$1"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "window $1 at $CLIENT_PLACE is not centred on the screen"
+        sleep 0.1
+    done
 }
 
 # Whether the window manager has the window iconified (WM_STATE Iconic).

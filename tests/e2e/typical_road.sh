@@ -36,7 +36,9 @@ step "page 3: slot 4 is tile 34, slot 7 is tile 37"
 click_page_right
 focus "$MAIN"
 xdotool key --delay 150 Right Right
-sleep 0.2
+# The page must have changed before the slot is clicked; a loaded machine or a sanitizer build
+# takes longer to get there.
+sleep "$(awk -v s="${E2E_TIME_SCALE:-3}" 'BEGIN { print 0.2 * s }')"
 click_slot 7
 focus "$MAIN"
 xdotool key ctrl+n
