@@ -31,14 +31,35 @@ struct Run
     QString err;
 };
 
+// The demo sets as the tests use them: copies in the test's own folder (made by
+// initTestCase), so that the paths Tiled reads are as long wherever the build lies. Tiled 1.8.2
+// was seen to crash (SIGSEGV in its script engine) on one of these layouts when the sets were
+// read from a build folder of one particular length, and not at others.
+QString &setsFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString demoFolder()
 {
-    return testsupport::builtAppFolder() + QStringLiteral("/Tiles/Demo/");
+    return setsFolder() + QStringLiteral("/Tiles/Demo/");
 }
 
 QString collideFolder()
 {
-    return testsupport::builtAppFolder() + QStringLiteral("/Collide/Demo/");
+    return setsFolder() + QStringLiteral("/Collide/Demo/");
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QString &name : source.entryList(QDir::Files))
+        if (!QFile::copy(source.filePath(name), to + QLatin1Char('/') + name))
+            return false;
+    return true;
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes);
@@ -261,6 +282,10 @@ void TestTiled::initTestCase()
     QVERIFY(mWork.isValid());
     QVERIFY2(QFile::exists(testsupport::builtAppFolder() + QStringLiteral("/tiled/quadrivo-layout.js")),
              "the build lays the extension out in the app folder");
+    setsFolder() = mWork.path() + QStringLiteral("/app");
+    for (const char *set : {"/Tiles/Demo", "/Collide/Demo"})
+        QVERIFY(copyFolder(testsupport::builtAppFolder() + QLatin1String(set),
+                           setsFolder() + QLatin1String(set)));
     QVERIFY(QFile::exists(demoFolder() + QStringLiteral("208.bmp")));
 
     mOdd = mWork.path() + QStringLiteral("/pastas com espaço/conjunto ç ñ é/");
