@@ -26,7 +26,7 @@
 #include "core/layouttext.h"
 #include "core/palette.h"
 #include "platform/imagecontrol.h"
-#include "platform/picture.h"
+#include "pictures/picture.h"
 #include "windows/layout/tmdichild.h"
 #include "windows/work/tmavform.h"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
-#include "platform/picture.h"
+#include "pictures/picture.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "support/bmpfixtures.h"
 #include "support/lebytes.h"
-#include "platform/bmpdecoder.h"
+#include "pictures/bmpdecoder.h"
+#include "pictures/pixelimage.h"
 #include "platform/error.h"
 
 #include <QFile>

@@ -19,8 +19,8 @@
 #include <sys/wait.h>
 
 #include "platform/error.h"
-#include "platform/metafileframes.h"
-#include "platform/metafileprocess.h"
+#include "pictures/metafileframes.h"
+#include "pictures/metafileprocess.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 

@@ -16,7 +16,7 @@
 #include "core/layouttext.h"
 #include "core/paths.h"
 #include "platform/error.h"
-#include "platform/layoutpictures.h"
+#include "pictures/layoutpictures.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 
