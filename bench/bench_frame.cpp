@@ -25,8 +25,8 @@
 #include "bench/benchfixture.h"
 #include "core/layouttext.h"
 #include "core/palette.h"
-#include "platform/imagecontrol.h"
 #include "pictures/picture.h"
+#include "platform/imagecontrol.h"
 #include "windows/layout/tmdichild.h"
 #include "windows/work/tmavform.h"
 

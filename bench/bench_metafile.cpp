@@ -10,9 +10,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "platform/metafile.h"
 #include "pictures/metafileprocess.h"
 #include "pictures/picturecache.h"
+#include "platform/metafile.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 

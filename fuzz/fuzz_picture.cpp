@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/error.h"
 #include "pictures/picture.h"
+#include "platform/error.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/layouttext.h"
-#include "pictures/pixels.h"
 #include "core/savefile.h"
-#include "platform/error.h"
 #include "pictures/pixelimage.h"
+#include "pictures/pixels.h"
+#include "platform/error.h"
 
 namespace quadrivo {
 

@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 #include "core/privateprograms.h"
-#include "platform/error.h"
 #include "pictures/metafileframes.h"
+#include "platform/error.h"
 
 extern char **environ;
 

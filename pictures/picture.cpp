@@ -8,10 +8,10 @@
 #include "core/layouttext.h"
 #include "core/messages.h"
 #include "pictures/filebytes.h"
-#include "platform/error.h"
 #include "pictures/metafileprocess.h"
 #include "pictures/picturecache.h"
 #include "pictures/pixelimage.h"
+#include "platform/error.h"
 
 namespace quadrivo {
 

@@ -1,7 +1,7 @@
-#include "platform/error.h"
-#include "platform/metafile.h"
 #include "pictures/picture.h"
 #include "pictures/picturecache.h"
+#include "platform/error.h"
+#include "platform/metafile.h"
 #include "support/metafilefixtures.h"
 
 #include <QFile>

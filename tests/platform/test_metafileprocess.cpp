@@ -18,9 +18,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "platform/error.h"
 #include "pictures/metafileframes.h"
 #include "pictures/metafileprocess.h"
+#include "platform/error.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 

@@ -1,9 +1,9 @@
-#include "platform/error.h"
-#include "platform/imagecontrol.h"
-#include "pictures/picture.h"
-#include "pictures/picturecache.h"
 #include "core/filereader.h"
 #include "core/messages.h"
+#include "pictures/picture.h"
+#include "pictures/picturecache.h"
+#include "platform/error.h"
+#include "platform/imagecontrol.h"
 #include "support/bmpfixtures.h"
 
 #include <QBuffer>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "pictures/pixels.h"
 #include "pictures/pixelimage.h"
+#include "pictures/pixels.h"
 
 using namespace quadrivo;
 

@@ -15,8 +15,8 @@
 
 #include "core/layouttext.h"
 #include "core/paths.h"
-#include "platform/error.h"
 #include "pictures/layoutpictures.h"
+#include "platform/error.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 

@@ -31,9 +31,9 @@
 #include <unistd.h>
 
 #include "jail.h"
+#include "pictures/metafileframes.h"
 #include "platform/error.h"
 #include "platform/metafile.h"
-#include "pictures/metafileframes.h"
 
 // The sanitizer build's leak check (kAddressSanitizer, for the preprocessor).
 #if defined(__SANITIZE_ADDRESS__)
