@@ -20,13 +20,12 @@ set(platform_widget_parts "platform/(boxes|filedialog|imagecontrol|scrollbar|pla
 # rule: <folder> <regex of forbidden include targets> <what it means>
 set(rules
   "core|(pictures|platform|windows|resources)/|core includes an upper layer"
-  "core|<(${widget_headers}|${gui_headers})>|core includes a Qt GUI or widget header"
+  "core|<(Qt(Widgets|Gui|Svg)/)?(${widget_headers}|${gui_headers})>|core includes a Qt GUI or widget header"
   "pictures|(windows|resources|tools)/|the picture code includes an upper layer"
-  "pictures|platform/([^e]|e[^r]|er[^r]|err[^o]|erro[^r]|error[^.])|the picture code includes platform code other than the error type"
-  "pictures|<(${widget_headers})>|the picture code includes a widget header"
+  "pictures|<(QtWidgets/)?(${widget_headers})>|the picture code includes a widget header"
   "platform|windows/|platform includes a window header"
   "tools|windows/|a command-line tool includes a window header"
-  "tools|<(${widget_headers})>|a command-line tool includes a widget header"
+  "tools|<(QtWidgets/)?(${widget_headers})>|a command-line tool includes a widget header"
   "tools|${platform_widget_parts}|a command-line tool includes platform widget code"
   "windows/layout|windows/main/|the layout window includes the frame"
 )
@@ -60,6 +59,19 @@ foreach(rule IN LISTS rules)
   endforeach()
 endforeach()
 
+# Of platform/, the picture code includes the error type only.
+file(GLOB_RECURSE files "${SOURCE_DIR}/pictures/*.h" "${SOURCE_DIR}/pictures/*.cpp")
+foreach(path IN LISTS files)
+  file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/")
+  foreach(line IN LISTS includes)
+    if(NOT line MATCHES "\"platform/error\\.h\"")
+      file(RELATIVE_PATH rel "${SOURCE_DIR}" "${path}")
+      string(STRIP "${line}" shown)
+      list(APPEND violations "${rel}: ${shown}: the picture code includes platform code other than the error type")
+    endif()
+  endforeach()
+endforeach()
+
 # The core part of pictures/ links Qt Core only: no Qt GUI header, and nothing of the Qt GUI part.
 file(READ "${SOURCE_DIR}/pictures/CMakeLists.txt" pictures_cmake)
 string(REGEX MATCH "add_library\\(quadrivo_picture_core STATIC([^)]*)\\)" _ "${pictures_cmake}")
@@ -73,7 +85,7 @@ list(JOIN core_names "|" core_names)
 foreach(name IN LISTS core_part)
   file(STRINGS "${SOURCE_DIR}/pictures/${name}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    if(line MATCHES "#[ \t]*include[ \t]*<(${widget_headers}|${gui_headers})>"
+    if(line MATCHES "#[ \t]*include[ \t]*<(Qt(Widgets|Gui|Svg)/)?(${widget_headers}|${gui_headers})>"
        OR (line MATCHES "#[ \t]*include[ \t]*\"pictures/([A-Za-z0-9_]+)\\.h\""
            AND NOT CMAKE_MATCH_1 MATCHES "^(${core_names})$"))
       string(STRIP "${line}" shown)
