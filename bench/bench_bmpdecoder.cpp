@@ -11,8 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/bitmapfile.h"
-#include "platform/bmpdecoder.h"
+#include "pictures/bitmapfile.h"
+#include "pictures/bmpdecoder.h"
+#include "pictures/pixelimage.h"
 
 using namespace quadrivo;
 

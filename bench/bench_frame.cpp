@@ -25,8 +25,8 @@
 #include "bench/benchfixture.h"
 #include "core/layouttext.h"
 #include "core/palette.h"
+#include "pictures/picture.h"
 #include "platform/imagecontrol.h"
-#include "platform/picture.h"
 #include "windows/layout/tmdichild.h"
 #include "windows/work/tmavform.h"
 

@@ -10,9 +10,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "pictures/metafileprocess.h"
+#include "pictures/picturecache.h"
 #include "platform/metafile.h"
-#include "platform/metafileprocess.h"
-#include "platform/picturecache.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 
@@ -69,9 +69,9 @@ void BM_MetafileCached(benchmark::State &state)
     file.write(metafile(int(state.range(0))));
     file.close();
     PictureCache cache;
-    cache.load(path, PictureShow::onCanvas());
+    loadPicture(path, PictureShow::onCanvas(), &cache);
     for (auto _ : state)
-        benchmark::DoNotOptimize(cache.load(path, PictureShow::onCanvas()));
+        benchmark::DoNotOptimize(loadPicture(path, PictureShow::onCanvas(), &cache));
     label(state);
 }
 BENCHMARK(BM_MetafileCached)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

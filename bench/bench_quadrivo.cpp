@@ -13,9 +13,9 @@
 
 #include "core/layouttext.h"
 #include "core/paths.h"
-#include "platform/bitmapfile.h"
-#include "platform/picture.h"
-#include "platform/picturecache.h"
+#include "pictures/bitmapfile.h"
+#include "pictures/picture.h"
+#include "pictures/picturecache.h"
 
 using namespace quadrivo;
 
@@ -61,7 +61,7 @@ void BM_PalettePageCached(benchmark::State &state)
     PictureCache cache;
     for (auto _ : state)
         for (int n = 0; n < 10; ++n)
-            benchmark::DoNotOptimize(cache.load(tilePicturePath(folder, n), PictureShow::stretched(QSize(64, 64))));
+            benchmark::DoNotOptimize(loadPicture(tilePicturePath(folder, n), PictureShow::stretched(QSize(64, 64)), &cache));
 }
 BENCHMARK(BM_PalettePageCached)->Unit(benchmark::kMicrosecond);
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/paths.h"
-#include "platform/bitmapfile.h"
+#include "pictures/bitmapfile.h"
 #include "windows/main/programstart.h"
 #include "windows/main/tprincipal.h"
 #include "windows/program.h"

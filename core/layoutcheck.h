@@ -32,7 +32,7 @@ bool isTileNumberText(const QByteArray &text);
 // - a number line that is not a tile number;
 // - an address whose file name is not its cell's number line followed by ".bmp" (only checked
 //   where the number line is a tile number).
-// The pictures themselves are not read here; see checkLayout() in platform/layoutpictures.h.
+// The pictures themselves are not read here: checkLayoutAndPictures() is told what of them.
 QList<LayoutFinding> checkLayoutText(const LayoutText &text);
 
 // Sorts findings by line, keeping the order of findings on the same line.

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pictures/picture.h"
 #include "platform/error.h"
-#include "platform/picture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QLabel>
 
-#include "platform/picture.h"
+#include "pictures/picture.h"
 
 namespace quadrivo {
 

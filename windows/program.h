@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/programstate.h"
-#include "platform/picturecache.h"
+#include "pictures/picturecache.h"
 
 class TPrincipal;
 class TAboutBox;

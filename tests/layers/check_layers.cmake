@@ -1,6 +1,9 @@
 # Fails when a layer includes a header of a layer above it:
-#   core/      nothing of platform/, windows/ or resources/, and no Qt GUI or widget header;
-#   platform/  nothing of windows/; its picture and bitmap code no widget header either;
+#   core/      nothing of pictures/, platform/, windows/ or resources/, and no Qt GUI or widget header;
+#   pictures/  nothing of windows/, resources/ or tools/, of platform/ only the error type
+#              (error.h), and no widget header; its core part (the sources of quadrivo_picture_core
+#              in pictures/CMakeLists.txt) no Qt GUI header and none of the Qt GUI part either;
+#   platform/  nothing of windows/;
 #   tools/     no widget code: nothing of windows/, no widget header, none of platform/'s widget parts;
 #   windows/layout/  nothing of windows/main/: the frame includes the layout window, never the
 #              other way round (the window asks for the frame's commands through its signals).
@@ -16,16 +19,16 @@ set(platform_widget_parts "platform/(boxes|filedialog|imagecontrol|scrollbar|pla
 
 # rule: <folder> <regex of forbidden include targets> <what it means>
 set(rules
-  "core|(platform|windows|resources)/|core includes an upper layer"
-  "core|<(${widget_headers}|${gui_headers})>|core includes a Qt GUI or widget header"
+  "core|(pictures|platform|windows|resources)/|core includes an upper layer"
+  "core|<(Qt(Widgets|Gui|Svg)/)?(${widget_headers}|${gui_headers})>|core includes a Qt GUI or widget header"
+  "pictures|(windows|resources|tools)/|the picture code includes an upper layer"
+  "pictures|<(QtWidgets/)?(${widget_headers})>|the picture code includes a widget header"
   "platform|windows/|platform includes a window header"
   "tools|windows/|a command-line tool includes a window header"
-  "tools|<(${widget_headers})>|a command-line tool includes a widget header"
+  "tools|<(QtWidgets/)?(${widget_headers})>|a command-line tool includes a widget header"
   "tools|${platform_widget_parts}|a command-line tool includes platform widget code"
   "windows/layout|windows/main/|the layout window includes the frame"
 )
-
-set(picture_sources bmpdecoder pixelimage bitmapfile error metafile metafileprocess metafileframes picture picturecache filebytes)
 
 set(violations "")
 foreach(rule IN LISTS rules)
@@ -56,18 +59,37 @@ foreach(rule IN LISTS rules)
   endforeach()
 endforeach()
 
-# The picture and bitmap code links Qt GUI only: no widget header there.
-foreach(name IN LISTS picture_sources)
-  foreach(ext h cpp)
-    set(path "${SOURCE_DIR}/platform/${name}.${ext}")
-    if(EXISTS "${path}")
-      file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include")
-      foreach(line IN LISTS includes)
-        if(line MATCHES "#[ \t]*include[ \t]*<(${widget_headers})>" OR line MATCHES "#[ \t]*include[ \t]*\"(${platform_widget_parts})\"")
-          string(STRIP "${line}" shown)
-          list(APPEND violations "platform/${name}.${ext}: ${shown}: the picture code includes widget code")
-        endif()
-      endforeach()
+# Of platform/, the picture code includes the error type only.
+file(GLOB_RECURSE files "${SOURCE_DIR}/pictures/*.h" "${SOURCE_DIR}/pictures/*.cpp")
+foreach(path IN LISTS files)
+  file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/")
+  foreach(line IN LISTS includes)
+    if(NOT line MATCHES "\"platform/error\\.h\"")
+      file(RELATIVE_PATH rel "${SOURCE_DIR}" "${path}")
+      string(STRIP "${line}" shown)
+      list(APPEND violations "${rel}: ${shown}: the picture code includes platform code other than the error type")
+    endif()
+  endforeach()
+endforeach()
+
+# The core part of pictures/ links Qt Core only: no Qt GUI header, and nothing of the Qt GUI part.
+file(READ "${SOURCE_DIR}/pictures/CMakeLists.txt" pictures_cmake)
+string(REGEX MATCH "add_library\\(quadrivo_picture_core STATIC([^)]*)\\)" _ "${pictures_cmake}")
+string(REGEX MATCHALL "[A-Za-z0-9_]+\\.(h|cpp)" core_part "${CMAKE_MATCH_1}")
+if(NOT core_part)
+  list(APPEND violations "pictures/CMakeLists.txt: no sources of quadrivo_picture_core found")
+endif()
+string(REGEX REPLACE "\\.(h|cpp)" "" core_names "${core_part}")
+list(REMOVE_DUPLICATES core_names)
+list(JOIN core_names "|" core_names)
+foreach(name IN LISTS core_part)
+  file(STRINGS "${SOURCE_DIR}/pictures/${name}" includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "#[ \t]*include[ \t]*<(Qt(Widgets|Gui|Svg)/)?(${widget_headers}|${gui_headers})>"
+       OR (line MATCHES "#[ \t]*include[ \t]*\"pictures/([A-Za-z0-9_]+)\\.h\""
+           AND NOT CMAKE_MATCH_1 MATCHES "^(${core_names})$"))
+      string(STRIP "${line}" shown)
+      list(APPEND violations "pictures/${name}: ${shown}: the Qt Core part of the picture code includes Qt GUI code")
     endif()
   endforeach()
 endforeach()

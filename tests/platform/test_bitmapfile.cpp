@@ -1,6 +1,6 @@
-#include "platform/bitmapfile.h"
+#include "pictures/bitmapfile.h"
+#include "pictures/picture.h"
 #include "platform/error.h"
-#include "platform/picture.h"
 #include "support/bmpfixtures.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ QImage patterned(int w, int h)
 QString saveError(const QImage &image, const QString &path)
 {
     try {
-        saveBitmap(image, path);
+        saveBitmapBytes(encodeBmp(image), path);
         return QString();
     } catch (const PlatformError &e) {
         return e.message();
@@ -161,7 +161,7 @@ void TestBitmapFile::encodedBitmapDecodesToTheSamePixels()
     QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), image);
 
     const QString path = mDir.filePath(QStringLiteral("volta ção.bmp"));
-    saveBitmap(image, path);
+    saveBitmapBytes(encodeBmp(image), path);
     QCOMPARE(loadPicture(path).image, image);
 }
 

@@ -1,7 +1,8 @@
 #include "support/bmpfixtures.h"
 #include "support/filebytes.h"
 #include "support/lebytes.h"
-#include "platform/bmpdecoder.h"
+#include "pictures/bmpdecoder.h"
+#include "pictures/pixelimage.h"
 #include "platform/error.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
+#include "pictures/picture.h"
+#include "pictures/picturecache.h"
 #include "platform/error.h"
 #include "platform/metafile.h"
 #include "platform/metafilerecords.h"
-#include "platform/picture.h"
-#include "platform/picturecache.h"
 #include "support/filebytes.h"
 #include "support/metafilefixtures.h"
 #include "support/runawaymetafiles.h"
@@ -416,13 +416,13 @@ void TestMetafile::keepsOnlyWhatIsShown()
     const QString path = write(name, bytes);
     PictureCache cache;
 
-    const Picture onCanvas = cache.load(path, PictureShow::onCanvas());
+    const Picture onCanvas = loadPicture(path, PictureShow::onCanvas(), &cache);
     QCOMPARE(onCanvas.image.size(), QSize(512, 384));
     QVERIFY(near(onCanvas.image.pixel(50, 50), qRgb(20, 120, 220)));
     QCOMPARE(onCanvas.image.pixel(200, 200), qRgb(255, 255, 255));
-    QCOMPARE(cache.load(path, PictureShow::onCanvas()).image.constBits(), onCanvas.image.constBits());
+    QCOMPARE(loadPicture(path, PictureShow::onCanvas(), &cache).image.constBits(), onCanvas.image.constBits());
 
-    const Picture slot = cache.load(path, PictureShow::stretched(QSize(64, 64)));
+    const Picture slot = loadPicture(path, PictureShow::stretched(QSize(64, 64)), &cache);
     QCOMPARE(slot.image.size(), QSize(64, 64));
 }
 

@@ -18,9 +18,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "pictures/metafileframes.h"
+#include "pictures/metafileprocess.h"
 #include "platform/error.h"
-#include "platform/metafileframes.h"
-#include "platform/metafileprocess.h"
 #include "support/filebytes.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"

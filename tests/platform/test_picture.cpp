@@ -1,9 +1,9 @@
-#include "platform/error.h"
-#include "platform/imagecontrol.h"
-#include "platform/picture.h"
-#include "platform/picturecache.h"
 #include "core/filereader.h"
 #include "core/messages.h"
+#include "pictures/picture.h"
+#include "pictures/picturecache.h"
+#include "platform/error.h"
+#include "platform/imagecontrol.h"
 #include "support/bmpfixtures.h"
 #include "support/filebytes.h"
 
@@ -290,7 +290,7 @@ void TestPicture::extension()
 {
     QFETCH(QString, path);
     QFETCH(QString, extension);
-    QCOMPARE(pictureExtension(path), extension);
+    QCOMPARE(QFile::decodeName(pictureExtension(QFile::encodeName(path))), extension);
 }
 
 void TestPicture::hostileFilesAreRefusedAtOnce_data()
@@ -326,7 +326,7 @@ void TestPicture::hostileFilesAreRefusedAtOnce()
     PictureCache cache;
     QCOMPARE(loadError(path), cannotOpenFileMessage(path, reason));
     try {
-        cache.load(native, PictureShow::onCanvas());
+        loadPicture(native, PictureShow::onCanvas(), &cache);
         QFAIL("loaded");
     } catch (const PlatformError &e) {
         QCOMPARE(e.message(), cannotOpenFileMessage(path, reason));
@@ -409,14 +409,14 @@ void TestPicture::cacheSharesTheImage()
 {
     const QString path = write(QStringLiteral("partilha.bmp"), bmp24(128, 128));
     PictureCache cache;
-    const Picture first = cache.load(path, PictureShow::onCanvas());
-    const Picture second = cache.load(path, PictureShow::onCanvas());
+    const Picture first = loadPicture(path, PictureShow::onCanvas(), &cache);
+    const Picture second = loadPicture(path, PictureShow::onCanvas(), &cache);
     QCOMPARE(second.image.cacheKey(), first.image.cacheKey());
     QCOMPARE(second.image.constBits(), first.image.constBits());
     QCOMPARE(cache.count(), 1);
 
     // Shown another way, it is another picture.
-    const Picture stretched = cache.load(path, PictureShow::stretched(QSize(64, 64)));
+    const Picture stretched = loadPicture(path, PictureShow::stretched(QSize(64, 64)), &cache);
     QCOMPARE(stretched.image.size(), QSize(64, 64));
     QCOMPARE(cache.count(), 2);
 
@@ -446,7 +446,7 @@ void TestPicture::cacheReadsAChangedFileAgain()
     const QString name = QStringLiteral("muda-%1.bmp").arg(change);
     const QString path = write(name, bmpSolid(8, 8, QColor(10, 10, 10)));
     PictureCache cache;
-    const Picture before = cache.load(path, PictureShow::onCanvas());
+    const Picture before = loadPicture(path, PictureShow::onCanvas(), &cache);
     QCOMPARE(before.image.pixel(0, 0), qRgb(10, 10, 10));
 
     QString expected;
@@ -478,7 +478,7 @@ void TestPicture::cacheReadsAChangedFileAgain()
     QString message;
     Picture after;
     try {
-        after = cache.load(path, PictureShow::onCanvas());
+        after = loadPicture(path, PictureShow::onCanvas(), &cache);
     } catch (const PlatformError &e) {
         message = e.message();
     }
@@ -498,15 +498,15 @@ void TestPicture::cacheStaysWithinItsLimit()
     QList<Picture> held;
     for (int n = 0; n < 6; ++n) {
         const QString path = write(QStringLiteral("lru%1.bmp").arg(n), bmpSolid(128, 128, QColor(n, 0, 0)));
-        held.append(cache.load(path, PictureShow::onCanvas()));
+        held.append(loadPicture(path, PictureShow::onCanvas(), &cache));
         QVERIFY(cache.bytesHeld() <= cache.byteLimit());
         // The first stays in use, so it is never the least recently used.
-        const Picture again = cache.load(mDir.filePath(QStringLiteral("lru0.bmp")), PictureShow::onCanvas());
+        const Picture again = loadPicture(mDir.filePath(QStringLiteral("lru0.bmp")), PictureShow::onCanvas(), &cache);
         QCOMPARE(again.image.cacheKey(), held.first().image.cacheKey());
     }
     QCOMPARE(cache.count(), 3);
     // An early one was let go: loading it decodes anew.
-    const Picture reloaded = cache.load(mDir.filePath(QStringLiteral("lru1.bmp")), PictureShow::onCanvas());
+    const Picture reloaded = loadPicture(mDir.filePath(QStringLiteral("lru1.bmp")), PictureShow::onCanvas(), &cache);
     QVERIFY(reloaded.image.cacheKey() != held.at(1).image.cacheKey());
     QCOMPARE(reloaded.image, held.at(1).image);
 }

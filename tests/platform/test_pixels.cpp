@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/pixels.h"
-#include "platform/pixelimage.h"
+#include "pictures/pixelimage.h"
+#include "pictures/pixels.h"
 
 using namespace quadrivo;
 

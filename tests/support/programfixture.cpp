@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "platform/bitmapfile.h"
+#include "pictures/bitmapfile.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 

@@ -15,8 +15,8 @@
 
 #include "core/layouttext.h"
 #include "core/paths.h"
+#include "pictures/layoutpictures.h"
 #include "platform/error.h"
-#include "platform/layoutpictures.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 

@@ -14,7 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/metafileframes.h"
+#include "pictures/metafileframes.h"
 
 namespace quadrivo {
 

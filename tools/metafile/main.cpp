@@ -1,7 +1,7 @@
 // quadrivo-metafile: draws one metafile for the editor or q8k, in a process of its own.
 //
 // It reads one request frame on its standard input and writes one reply frame on its standard
-// output (platform/metafileframes.h), then exits with status 0; anything else (a crash, a kill,
+// output (pictures/metafileframes.h), then exits with status 0; anything else (a crash, a kill,
 // another status) is a refused picture for the program that started it. It limits its own
 // address space, loads what Qt needs to draw text, then closes its jail (jail.h) before it reads
 // a byte of the metafile. It opens no file by name.
@@ -31,9 +31,9 @@
 #include <unistd.h>
 
 #include "jail.h"
+#include "pictures/metafileframes.h"
 #include "platform/error.h"
 #include "platform/metafile.h"
-#include "platform/metafileframes.h"
 
 // The sanitizer build's leak check (kAddressSanitizer, for the preprocessor).
 #if defined(__SANITIZE_ADDRESS__)

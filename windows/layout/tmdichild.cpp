@@ -14,7 +14,7 @@
 #include "core/exportname.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "platform/bitmapfile.h"
+#include "pictures/bitmapfile.h"
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
 #include "windows/layoutfiles.h"

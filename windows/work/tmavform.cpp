@@ -1,6 +1,6 @@
 #include "windows/work/tmavform.h"
 
-#include "platform/bitmapfile.h"
+#include "pictures/bitmapfile.h"
 
 TmAvForm::TmAvForm(QWidget *parent)
     : QWidget(parent)

@@ -1,26 +1,15 @@
-#include "platform/picturecache.h"
+#include "pictures/picturecache.h"
 
 #include <QDataStream>
 #include <QIODevice>
 
 #include "core/filereader.h"
-#include "core/layouttext.h"
 
 namespace quadrivo {
 
 PictureCache::PictureCache(qint64 byteLimit)
     : mLimit(byteLimit)
 {
-}
-
-Picture PictureCache::load(const QByteArray &nativePath, const PictureShow &show)
-{
-    return loadPicture(nativePath, show, this);
-}
-
-Picture PictureCache::load(const QString &path, const PictureShow &show)
-{
-    return loadPicture(LayoutText::pathBytes(path), show, this);
 }
 
 QByteArray PictureCache::keyOf(const OpenFile &file, const PictureShow &show)

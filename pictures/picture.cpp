@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "pictures/picture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -7,11 +7,11 @@
 #include "core/filereader.h"
 #include "core/layouttext.h"
 #include "core/messages.h"
-#include "platform/bmpdecoder.h"
+#include "pictures/filebytes.h"
+#include "pictures/metafileprocess.h"
+#include "pictures/picturecache.h"
+#include "pictures/pixelimage.h"
 #include "platform/error.h"
-#include "platform/metafileprocess.h"
-#include "platform/picturecache.h"
-#include "platform/pixelimage.h"
 
 namespace quadrivo {
 

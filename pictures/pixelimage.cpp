@@ -1,6 +1,8 @@
-#include "platform/pixelimage.h"
+#include "pictures/pixelimage.h"
 
 #include <utility>
+
+#include "platform/error.h"
 
 namespace quadrivo {
 
@@ -47,6 +49,14 @@ QImage drawable(const QImage &image)
         return image;
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
+}
+
+QImage decodeBitmap(const BitmapBytes &bytes, QSize keep)
+{
+    Pixels pixels;
+    QString error;
+    check(decodeBitmapPixels(bytes, keep, &pixels, &error), error);
+    return imageOf(std::move(pixels));
 }
 
 } // namespace quadrivo

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "core/pixels.h"
+#include "pictures/pixels.h"
 
 namespace quadrivo {
 

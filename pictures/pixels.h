@@ -54,7 +54,6 @@ public:
     int width() const { return mWidth; }
     int height() const { return mHeight; }
     bool premultiplied() const { return mPremultiplied; }
-    qsizetype byteCount() const { return qsizetype(mWidth) * mHeight * 4; }
 
     quint32 *row(int y) { return mBits.get() + qsizetype(y) * mWidth; }
     const quint32 *row(int y) const { return mBits.get() + qsizetype(y) * mWidth; }

@@ -1,4 +1,4 @@
-#include "core/pixels.h"
+#include "pictures/pixels.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "core/bmpdecoder.h"
+#include "pictures/bmpdecoder.h"
 
 #include <QtEndian>
 

@@ -13,9 +13,8 @@
 // reading them (tools/metafile/jail.h) and sends back the pixels (metafileframes.h).
 namespace quadrivo {
 
-// The renderer's file name, and where it is looked for: beside the executable (the build's app
-// folder and the portable folder), then in the install's private folder, given relative to the
-// executable's folder. No search path is used.
+// The renderer's file name, and where it is looked for (privateProgramCandidates(): beside the
+// executable, then in the install's private folder given relative to the executable's folder).
 QString metafileRendererName();
 QStringList metafileRendererCandidates(const QString &executableFolder, const QString &installedRelative);
 // The renderer a program in `executableFolder` runs: the first candidate that exists; when none

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 
-#include "platform/picture.h"
+#include "pictures/picture.h"
 
 namespace quadrivo {
 
@@ -26,9 +26,6 @@ public:
     static constexpr qint64 kDefaultLimit = qint64(32) * 1024 * 1024;
 
     explicit PictureCache(qint64 byteLimit = kDefaultLimit);
-
-    Picture load(const QByteArray &nativePath, const PictureShow &show);
-    Picture load(const QString &path, const PictureShow &show);
 
     // The key of a file as opened (OpenFile::versionKey()) and how it is shown.
     static QByteArray keyOf(const OpenFile &file, const PictureShow &show);

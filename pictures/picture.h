@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-#include "core/bitmaplayout.h"
+#include "pictures/picturekind.h"
 
 namespace quadrivo {
 
@@ -32,7 +32,6 @@ struct PictureShow
     Mode mode = Whole;
     QSize size;
 
-    static PictureShow whole() { return PictureShow(); }
     static PictureShow natural(QSize keep) { return PictureShow{Natural, keep}; }
     static PictureShow stretched(QSize to) { return PictureShow{Stretched, to}; }
     // The 512 by 384 canvas: what any picture shown at its natural size can show at most.
@@ -45,7 +44,7 @@ struct PictureShow
 };
 
 // Loads a picture, the kind chosen by the file's extension regardless of case (pictureKind(),
-// core/bitmaplayout.h): "bmp" as a bitmap (never sniffed from the content), "ico" as an icon,
+// picturekind.h): "bmp" as a bitmap (never sniffed from the content), "ico" as an icon,
 // "emf"/"wmf" as metafiles (metafile.h).
 // Throws PlatformError with the messages the user sees:
 //   "Unknown picture file extension (.%s)", "Cannot open file "%s". %s",

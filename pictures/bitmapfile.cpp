@@ -1,14 +1,14 @@
-#include "platform/bitmapfile.h"
+#include "pictures/bitmapfile.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "core/layouttext.h"
-#include "core/pixels.h"
 #include "core/savefile.h"
+#include "pictures/pixelimage.h"
+#include "pictures/pixels.h"
 #include "platform/error.h"
-#include "platform/pixelimage.h"
 
 namespace quadrivo {
 
@@ -73,11 +73,6 @@ void saveBitmapBytes(const QByteArray &bytes, const QString &path)
 {
     QString error;
     check(writeFileAtomically(path, bytes, &error), error);
-}
-
-void saveBitmap(const QImage &image, const QString &path)
-{
-    saveBitmapBytes(encodeBmp(image), path);
 }
 
 } // namespace quadrivo

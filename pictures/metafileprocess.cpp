@@ -1,4 +1,4 @@
-#include "platform/metafileprocess.h"
+#include "pictures/metafileprocess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,8 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/privateprograms.h"
+#include "pictures/metafileframes.h"
 #include "platform/error.h"
-#include "platform/metafileframes.h"
 
 extern char **environ;
 
@@ -35,9 +36,7 @@ QString metafileRendererName()
 
 QStringList metafileRendererCandidates(const QString &executableFolder, const QString &installedRelative)
 {
-    const QDir folder(executableFolder);
-    return {QDir::cleanPath(folder.filePath(metafileRendererName())),
-            QDir::cleanPath(folder.filePath(installedRelative + QLatin1Char('/') + metafileRendererName()))};
+    return privateProgramCandidates(executableFolder, installedRelative, metafileRendererName());
 }
 
 QString metafileRendererPath(const QString &executableFolder, const QString &installedRelative)
@@ -52,8 +51,7 @@ QString metafileRendererPath(const QString &executableFolder, const QString &ins
 
 QString metafileRendererPath()
 {
-    return metafileRendererPath(QCoreApplication::applicationDirPath(),
-                                QStringLiteral(QUADRIVO_METAFILE_FROM_BIN));
+    return metafileRendererPath(QCoreApplication::applicationDirPath(), privateProgramsFromBin());
 }
 
 int metafileRendererTimeoutMs()

@@ -30,8 +30,4 @@ QByteArray drawLayoutAsBmp(QImage &canvas, const QList<QImage> &cells);
 // "Cannot create file "%s". %s" (the absolute path) when it cannot be written.
 void saveBitmapBytes(const QByteArray &bytes, const QString &path);
 
-// Encodes and writes in one piece, replacing a file of that name; throws PlatformError
-// "Cannot create file "%s". %s" (the absolute path) when it cannot be written.
-void saveBitmap(const QImage &image, const QString &path);
-
 } // namespace quadrivo
