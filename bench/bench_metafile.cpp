@@ -12,7 +12,7 @@
 
 #include "pictures/metafileprocess.h"
 #include "pictures/picturecache.h"
-#include "platform/metafile.h"
+#include "pictures/metafile.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/error.h"
-#include "platform/metafilecheck.h"
+#include "pictures/error.h"
+#include "pictures/metafilecheck.h"
 
 extern "C" {
 #include <emf2svg.h>

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "pictures/picture.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 
 namespace {
 

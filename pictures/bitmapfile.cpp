@@ -8,7 +8,7 @@
 #include "core/savefile.h"
 #include "pictures/pixelimage.h"
 #include "pictures/pixels.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 
 namespace quadrivo {
 

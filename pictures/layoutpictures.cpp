@@ -4,7 +4,7 @@
 
 #include "core/layouttext.h"
 #include "pictures/pixelimage.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 
 namespace quadrivo {
 

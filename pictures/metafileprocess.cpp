@@ -21,7 +21,7 @@
 
 #include "core/privateprograms.h"
 #include "pictures/metafileframes.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 
 extern char **environ;
 

@@ -11,7 +11,7 @@
 #include "pictures/metafileprocess.h"
 #include "pictures/picturecache.h"
 #include "pictures/pixelimage.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 
 namespace quadrivo {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/error.h"
+#include "pictures/error.h"
 
 namespace quadrivo {
 

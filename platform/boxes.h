@@ -3,7 +3,7 @@
 #include <QString>
 #include <exception>
 
-#include "platform/error.h"
+#include "pictures/error.h"
 
 class QWidget;
 

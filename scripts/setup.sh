@@ -14,7 +14,7 @@ esac
 
 # Building and running the editor and q8k. libwmf's pkg-config file also names -ljpeg, -lexpat,
 # -lpng, whose -dev packages libwmf-dev does not pull in: the metafile code links libwmf's own
-# two libraries only (platform/CMakeLists.txt), so it needs none of them.
+# two libraries only (pictures/CMakeLists.txt), so it needs none of them.
 EDITOR_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev

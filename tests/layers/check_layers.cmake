@@ -1,8 +1,7 @@
 # Fails when a layer includes a header of a layer above it:
 #   core/      nothing of pictures/, platform/, windows/ or resources/, and no Qt GUI or widget header;
-#   pictures/  nothing of windows/, resources/ or tools/, of platform/ only the error type
-#              (error.h), and no widget header; its core part (the sources of quadrivo_picture_core
-#              in pictures/CMakeLists.txt) no Qt GUI header and none of the Qt GUI part either;
+#   pictures/  nothing of platform/, windows/, resources/ or tools/, and no widget header; its core
+#              part (the sources of quadrivo_picture_core in pictures/CMakeLists.txt) no Qt GUI header and none of the Qt GUI part either;
 #   platform/  nothing of windows/;
 #   tools/     no widget code: nothing of windows/, no widget header, none of platform/'s widget parts;
 #   windows/layout/  nothing of windows/main/: the frame includes the layout window, never the
@@ -21,7 +20,7 @@ set(platform_widget_parts "platform/(boxes|filedialog|imagecontrol|scrollbar|pla
 set(rules
   "core|(pictures|platform|windows|resources)/|core includes an upper layer"
   "core|<(Qt(Widgets|Gui|Svg)/)?(${widget_headers}|${gui_headers})>|core includes a Qt GUI or widget header"
-  "pictures|(windows|resources|tools)/|the picture code includes an upper layer"
+  "pictures|(platform|windows|resources|tools)/|the picture code includes an upper layer"
   "pictures|<(QtWidgets/)?(${widget_headers})>|the picture code includes a widget header"
   "platform|windows/|platform includes a window header"
   "tools|windows/|a command-line tool includes a window header"
@@ -56,19 +55,6 @@ foreach(rule IN LISTS rules)
         endif()
       endif()
     endforeach()
-  endforeach()
-endforeach()
-
-# Of platform/, the picture code includes the error type only.
-file(GLOB_RECURSE files "${SOURCE_DIR}/pictures/*.h" "${SOURCE_DIR}/pictures/*.cpp")
-foreach(path IN LISTS files)
-  file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/")
-  foreach(line IN LISTS includes)
-    if(NOT line MATCHES "\"platform/error\\.h\"")
-      file(RELATIVE_PATH rel "${SOURCE_DIR}" "${path}")
-      string(STRIP "${line}" shown)
-      list(APPEND violations "${rel}: ${shown}: the picture code includes platform code other than the error type")
-    endif()
   endforeach()
 endforeach()
 

@@ -1,6 +1,6 @@
 #include "pictures/bitmapfile.h"
 #include "pictures/picture.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 #include "support/bmpfixtures.h"
 
 #include <QDir>

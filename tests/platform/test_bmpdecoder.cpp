@@ -3,7 +3,7 @@
 #include "support/lebytes.h"
 #include "pictures/bmpdecoder.h"
 #include "pictures/pixelimage.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "platform/error.h"
-#include "platform/metafilecheck.h"
+#include "pictures/error.h"
+#include "pictures/metafilecheck.h"
 #include "support/runawaymetafiles.h"
 
 #include <QTest>

@@ -20,7 +20,7 @@
 
 #include "pictures/metafileframes.h"
 #include "pictures/metafileprocess.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 #include "support/filebytes.h"
 #include "support/hostilemetafiles.h"
 #include "support/metafilefixtures.h"

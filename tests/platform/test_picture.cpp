@@ -2,7 +2,7 @@
 #include "core/messages.h"
 #include "pictures/picture.h"
 #include "pictures/picturecache.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 #include "platform/imagecontrol.h"
 #include "support/bmpfixtures.h"
 #include "support/filebytes.h"

@@ -1,7 +1,7 @@
 #include "support/hostilemetafiles.h"
 #include "support/lebytes.h"
 #include "support/metafilefixtures.h"
-#include "platform/metafilerecords.h"
+#include "pictures/metafilerecords.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "support/metafilefixtures.h"
 #include "support/lebytes.h"
-#include "platform/metafilerecords.h"
+#include "pictures/metafilerecords.h"
 
 #include <QtEndian>
 

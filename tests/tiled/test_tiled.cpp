@@ -16,7 +16,7 @@
 #include "core/layouttext.h"
 #include "core/paths.h"
 #include "pictures/layoutpictures.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 #include "support/appfolder.h"
 #include "support/bmpfixtures.h"
 

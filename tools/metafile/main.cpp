@@ -32,8 +32,8 @@
 
 #include "jail.h"
 #include "pictures/metafileframes.h"
-#include "platform/error.h"
-#include "platform/metafile.h"
+#include "pictures/error.h"
+#include "pictures/metafile.h"
 
 // The sanitizer build's leak check (kAddressSanitizer, for the preprocessor).
 #if defined(__SANITIZE_ADDRESS__)

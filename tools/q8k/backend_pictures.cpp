@@ -9,7 +9,7 @@
 
 #include "pictures/layoutpictures.h"
 #include "pictures/pixelimage.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 
 namespace quadrivo::q8k {
 

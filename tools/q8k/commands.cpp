@@ -16,7 +16,7 @@
 #include "core/messages.h"
 #include "core/savefile.h"
 #include "pictures/picturekind.h"
-#include "platform/error.h"
+#include "pictures/error.h"
 #include "tools/q8k/backend.h"
 #include "tools/q8k/q8k.h"
 

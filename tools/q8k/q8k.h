@@ -39,7 +39,7 @@ struct HandOver
 {
 };
 
-// A layout or file that failed is a PlatformError (platform/error.h: raise(), check()): reported
+// A layout or file that failed is a PlatformError (pictures/error.h: raise(), check()): reported
 // on one line as "q8k: message", status 1; the command goes on with the next layout where it has
 // one.
 void report(const QString &message);

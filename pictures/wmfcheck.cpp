@@ -1,10 +1,10 @@
-#include "platform/metafilecheck.h"
+#include "pictures/metafilecheck.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/metafilecheckshared.h"
-#include "platform/metafilerecords.h"
+#include "pictures/metafilecheckshared.h"
+#include "pictures/metafilerecords.h"
 
 namespace quadrivo {
 

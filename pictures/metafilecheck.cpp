@@ -1,12 +1,12 @@
-#include "platform/metafilecheck.h"
+#include "pictures/metafilecheck.h"
 
 #include <QXmlStreamReader>
 
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/error.h"
-#include "platform/metafilecheckshared.h"
+#include "pictures/error.h"
+#include "pictures/metafilecheckshared.h"
 
 namespace quadrivo {
 

@@ -1,4 +1,4 @@
-#include "platform/error.h"
+#include "pictures/error.h"
 
 #include <utility>
 

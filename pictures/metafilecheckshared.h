@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/metafilecheck.h"
+#include "pictures/metafilecheck.h"
 
 // What the EMF and the WMF checks share: the checked reader of a record's bytes, the budget of
 // what a file asks of the libraries, and the check of the bitmaps both formats embed.

@@ -1,9 +1,9 @@
-#include "platform/metafilecheck.h"
+#include "pictures/metafilecheck.h"
 
 #include <cmath>
 
-#include "platform/metafilecheckshared.h"
-#include "platform/metafilerecords.h"
+#include "pictures/metafilecheckshared.h"
+#include "pictures/metafilerecords.h"
 
 namespace quadrivo {
 

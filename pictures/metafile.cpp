@@ -1,12 +1,12 @@
-#include "platform/metafile.h"
+#include "pictures/metafile.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cstdlib>
 
-#include "platform/error.h"
-#include "platform/metafilecheck.h"
+#include "pictures/error.h"
+#include "pictures/metafilecheck.h"
 
 extern "C" {
 #include <emf2svg.h>
