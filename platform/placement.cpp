@@ -20,10 +20,14 @@ QWidget *ownerWindow(QWidget *widget)
 
 void centreOnScreen(QWidget *window)
 {
+    // The window itself is centred, not its frame: the window manager's frame may or may not be
+    // known when this runs (it is learned after the window is first mapped), and the window
+    // must land in the same place either way. move() places the frame's corner.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
+        QRect client = window->geometry();
+        const QPoint frameOffset = client.topLeft() - window->frameGeometry().topLeft();
+        client.moveCenter(screen->availableGeometry().center());
+        window->move(client.topLeft() - frameOffset);
     }
 }
 
