@@ -31,6 +31,9 @@ menu t c
 choose_file Abrir "${TILES}Demo.Q8S"
 
 step "page 3: slot 4 is tile 34, slot 7 is tile 37"
+# The set is loaded after its dialog has gone; a click that reaches the frame before the load
+# has ended can miss the bar (a loaded machine, a sanitizer build).
+sleep "$(awk -v s="${E2E_TIME_SCALE:-3}" 'BEGIN { print 0.3 * s }')"
 # One click on the right arrow (which also gives the bar the focus), then the Right key twice:
 # clicks in quick succession on one spot would depend on the double-click interval.
 click_page_right
