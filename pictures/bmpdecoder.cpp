@@ -408,6 +408,18 @@ Pixels decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qi
     return image;
 }
 
+// sums[i] += bytes[i]: the loop every byte of a shrunk picture goes through. On x86-64 it is
+// also compiled for AVX2, chosen at run time where the processor has it: that widens and adds
+// twice the bytes an instruction that the baseline's SSE2 does.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void addBytes(quint16 *__restrict sums, const uchar *__restrict bytes, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sums[i] = quint16(sums[i] + bytes[i]);
+}
+
 // Averages the rows of a picture, given top first, into a smaller picture: each result pixel is
 // the mean of the source area it covers, a box filter with exact area weights (a source row or
 // column that straddles two result pixels counts in both, in proportion), rounded to nearest.
@@ -417,18 +429,33 @@ Pixels decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qi
 //
 // In units where a source row is `toHeight` high and a result row `height`, source row r spans
 // [r * toHeight, (r + 1) * toHeight) and result row y spans [y * height, (y + 1) * height); the
-// same holds for columns. Full rows are summed as they are into one row of 32-bit sums; a row
-// across the boundary of two result rows is kept to count in both with its two weights. The sums
-// hold at most 255 x (height / toHeight + 2), less than 2^32 under the decoder's size limit; each
-// result pixel is a 64-bit sum of at most 255 x width x height, divided by width x height.
+// same holds for columns. Full rows are added as they are into a row of 16-bit sums, carried into
+// a row of 32-bit sums every 257 rows (255 x 257 fits 16 bits); a row across the boundary of two
+// result rows is kept to count in both with its two weights. When a result row is done its
+// columns are weighted: full rows by toHeight, the two boundary rows by their parts, at most
+// 255 x height in all, less than 2^32 under the decoder's size limit (a shrunk picture is at
+// least 3 pixels wide, so at most 2^25 / 3 rows high); then each result pixel is the 64-bit sum
+// of its columns, full ones weighted by toWidth and the two at its edges by their parts, at most
+// 255 x width x height, divided by width x height.
 class Shrinker
 {
 public:
     Shrinker(qint64 width, qint64 height, QSize to, int channels, bool premultiplied)
         : mWidth(width), mHeight(height), mToWidth(to.width()), mToHeight(to.height()),
-          mChannels(channels), mSums(size_t(width * channels), 0), mStraddling(size_t(width * channels))
+          mChannels(channels), mRowSums(size_t(width * channels), 0), mSums(size_t(width * channels), 0),
+          mPixelSums(size_t(to.width()) * size_t(channels)), mStraddling(size_t(width * channels)),
+          mSpans(size_t(to.width()))
     {
         mResult = newPicture(mToWidth, mToHeight, premultiplied);
+        for (qint64 x = 0; x < mToWidth; ++x) {
+            const qint64 low = x * mWidth;
+            const qint64 high = low + mWidth;
+            Span &span = mSpans[size_t(x)];
+            span.first = low / mToWidth;
+            span.last = (high - 1) / mToWidth;
+            span.firstWeight = std::min(high, (span.first + 1) * mToWidth) - low;
+            span.lastWeight = high - span.last * mToWidth;
+        }
     }
 
     void addRow(const uchar *row)
@@ -438,7 +465,7 @@ public:
         const qint64 boundary = (mY + 1) * mHeight;
         ++mRow;
         if (end <= boundary) {
-            addSums(row);
+            addRowSums(row);
             if (end == boundary)
                 finishRow(nullptr, 0, 0);
             return;
@@ -449,12 +476,58 @@ public:
     Pixels take() { return std::move(mResult); }
 
 private:
-    void addSums(const uchar *__restrict row)
+    struct Span   // the source columns of a result column
+    {
+        qint64 first, last;
+        qint64 firstWeight, lastWeight;   // their parts in it; the columns between count whole
+    };
+
+    void addRowSums(const uchar *row)
+    {
+        addBytes(mRowSums.data(), row, mRowSums.size());
+        if (++mRowsSummed == 257)
+            carry();
+    }
+
+    void carry()
     {
         quint32 *__restrict sums = mSums.data();
+        quint16 *__restrict rowSums = mRowSums.data();
         const size_t n = mSums.size();
-        for (size_t i = 0; i < n; ++i)
-            sums[i] += row[i];
+        for (size_t i = 0; i < n; ++i) {
+            sums[i] += rowSums[i];
+            rowSums[i] = 0;
+        }
+        mRowsSummed = 0;
+        mCarried = true;
+    }
+
+    // Adds weight x (each result pixel's columns of `row`, weighted) to mPixelSums, `C` channels
+    // a pixel.
+    template <int C, typename T>
+    void addColumns(const T *row, quint64 weight)
+    {
+        const quint64 whole = quint64(mToWidth);
+        quint64 *out = mPixelSums.data();
+        for (const Span &span : mSpans) {
+            quint64 inner[C] = {};
+            for (qint64 i = span.first + 1; i < span.last; ++i)
+                for (int k = 0; k < C; ++k)
+                    inner[k] += row[i * C + k];
+            for (int k = 0; k < C; ++k)
+                out[k] += weight * (whole * inner[k] + quint64(span.firstWeight) * row[span.first * C + k]
+                                    + quint64(span.lastWeight) * row[span.last * C + k]);
+            out += C;
+        }
+    }
+
+    template <typename T>
+    void addColumns(const T *row, quint64 weight)
+    {
+        if (mChannels == 3)
+            addColumns<3>(row, weight);
+        else
+            addColumns<4>(row, weight);
     }
 
     // Result row mY from the sums of its full rows, the row kept from the boundary above it
@@ -462,33 +535,40 @@ private:
     // is kept for the next result row with the rest of its weight.
     void finishRow(const uchar *across, qint64 acrossHere, qint64 acrossNext)
     {
-        const quint64 full = quint64(mToHeight);
-        const quint64 above = quint64(mStraddlingWeight);
-        const quint64 below = quint64(acrossHere);
+        std::fill(mPixelSums.begin(), mPixelSums.end(), 0);
+        if (mCarried) {   // more than 257 full rows: the sums are in both rows
+            carry();
+            addColumns(mSums.data(), quint64(mToHeight));
+            std::fill(mSums.begin(), mSums.end(), 0);
+            mCarried = false;
+        } else {
+            addColumns(mRowSums.data(), quint64(mToHeight));
+            std::fill(mRowSums.begin(), mRowSums.end(), 0);
+            mRowsSummed = 0;
+        }
+        if (mStraddlingWeight)
+            addColumns(mStraddling.data(), quint64(mStraddlingWeight));
+        if (acrossHere)
+            addColumns(across, quint64(acrossHere));
+
+        // Rounded to nearest; the quotient, at most 255, found through a floating-point
+        // reciprocal and made exact.
         const quint64 divisor = quint64(mWidth) * quint64(mHeight);
-        const uchar *kept = mStraddling.data();
-        quint32 *out = mResult.row(int(mY));
+        const double reciprocal = 1.0 / double(divisor);
         const int c = mChannels;
-        for (qint64 x = 0; x < mToWidth; ++x) {
-            const qint64 low = x * mWidth;
-            const qint64 high = low + mWidth;
-            quint64 sum[4] = {0, 0, 0, 0};
-            for (qint64 column = low / mToWidth; column * mToWidth < high; ++column) {
-                const quint64 weight = quint64(std::min(high, (column + 1) * mToWidth)
-                                               - std::max(low, column * mToWidth));
-                const qint64 at = column * c;
-                for (int k = 0; k < c; ++k) {
-                    quint64 v = full * mSums[size_t(at + k)];
-                    if (above)
-                        v += above * kept[at + k];
-                    if (below)
-                        v += below * across[at + k];
-                    sum[k] += v * weight;
-                }
-            }
+        const quint64 *sums = mPixelSums.data();
+        quint32 *out = mResult.row(int(mY));
+        for (qint64 x = 0; x < mToWidth; ++x, sums += c) {
             uchar level[4] = {0, 0, 0, 0xff};
-            for (int k = 0; k < c; ++k)
-                level[k] = uchar((sum[k] + divisor / 2) / divisor);
+            for (int k = 0; k < c; ++k) {
+                const quint64 n = sums[k] + divisor / 2;
+                quint64 q = quint64(double(n) * reciprocal);
+                if (q * divisor > n)
+                    --q;
+                else if ((q + 1) * divisor <= n)
+                    ++q;
+                level[k] = uchar(q);
+            }
             if (c == 3) {
                 out[x] = rgb(level[2], level[1], level[0]);
             } else {
@@ -497,7 +577,6 @@ private:
                     out[x] |= 0xff000000u;
             }
         }
-        std::fill(mSums.begin(), mSums.end(), 0);
         mStraddlingWeight = acrossNext;
         if (acrossNext)
             std::memcpy(mStraddling.data(), across, mStraddling.size());
@@ -507,21 +586,26 @@ private:
     const qint64 mWidth, mHeight;
     const qint64 mToWidth, mToHeight;
     const int mChannels;
-    std::vector<quint32> mSums;
+    std::vector<quint16> mRowSums;
+    int mRowsSummed = 0;
+    std::vector<quint32> mSums;   // zero until a carry
+    bool mCarried = false;
+    std::vector<quint64> mPixelSums;   // the weighted sums of the result row's pixels
     std::vector<uchar> mStraddling;
     qint64 mStraddlingWeight = 0;
+    std::vector<Span> mSpans;
     qint64 mRow = 0;   // source rows added
     qint64 mY = 0;     // result rows finished
     Pixels mResult;
 };
 
 // Whether a picture is shrunk to `to` as it is decoded: an uncompressed one more than twice as
-// large both ways, with at least 8 rows, so that the sums and rows the shrinking keeps (about
-// 24 bytes a column) take less than the whole picture would. Any other is decoded whole.
+// large both ways, with at least 16 rows, so that the sums and rows the shrinking keeps (about
+// 50 bytes a column) take less than the whole picture would. Any other is decoded whole.
 bool shrinksWhileDecoding(const Header &h, QSize to)
 {
     return h.compression != BI_RLE8 && h.compression != BI_RLE4 && to.width() > 0 && to.height() > 0
-           && h.width > 2 * qint64(to.width()) && h.height > 2 * qint64(to.height()) && h.height >= 8;
+           && h.width > 2 * qint64(to.width()) && h.height > 2 * qint64(to.height()) && h.height >= 16;
 }
 
 Pixels shrinkRows(const BitmapBytes &bytes, const Header &h, QSize to)

@@ -885,7 +885,7 @@ void TestBmpDecoder::refusals_data()
     // Large enough to be shrunk for a slot of 8 by 8: the rows fail while they are averaged.
     Form shrinkable;
     shrinkable.width = 40;
-    shrinkable.height = 30;
+    shrinkable.height = 30;   // 16 rows at least
     const QByteArray large = makeFixture(shrinkable).bytes;
     QTest::newRow("shrinkable, last row cut short") << large.left(large.size() - 1);
     QByteArray oneRowMore = large;
@@ -1009,7 +1009,10 @@ void TestBmpDecoder::smallPicturesAreNotShrunk_data()
     runs.bits = 8;
     runs.compression = BI_RLE8;
     QTest::newRow("run-length data") << makeFixture(runs).bytes << QSize(64, 64);
-    QTest::newRow("7 rows") << makeFixture(Form()).bytes << QSize(2, 2);
+    Form low;
+    low.width = 40;
+    low.height = 15;
+    QTest::newRow("15 rows") << makeFixture(low).bytes << QSize(2, 2);
 }
 
 // Pictures at most twice the slot, or not shrinkable, come out whole, for the caller to scale
