@@ -430,13 +430,13 @@ void addBytes(quint16 *__restrict sums, const uchar *__restrict bytes, size_t n)
 // In units where a source row is `toHeight` high and a result row `height`, source row r spans
 // [r * toHeight, (r + 1) * toHeight) and result row y spans [y * height, (y + 1) * height); the
 // same holds for columns. Full rows are added as they are into a row of 16-bit sums, carried into
-// a row of 32-bit sums every 257 rows (255 x 257 fits 16 bits); a row across the boundary of two
-// result rows is kept to count in both with its two weights. When a result row is done its
-// columns are weighted: full rows by toHeight, the two boundary rows by their parts, at most
-// 255 x height in all, less than 2^32 under the decoder's size limit (a shrunk picture is at
-// least 3 pixels wide, so at most 2^25 / 3 rows high); then each result pixel is the 64-bit sum
-// of its columns, full ones weighted by toWidth and the two at its edges by their parts, at most
-// 255 x width x height, divided by width x height.
+// a row of 32-bit sums every 257 rows (255 x 257 fits 16 bits; the 32-bit sums hold at most
+// 255 x height, less than 2^32 under the decoder's size limit: a shrunk picture is at least 3
+// pixels wide, so at most 2^25 / 3 rows high). A row across the boundary of two result rows is
+// kept to count in both with its two weights. When a result row is done, each of its pixels is
+// the 64-bit sum of its columns of the full rows (weighted by toHeight) and of the two boundary
+// rows (by their parts), full columns weighted by toWidth and the two at its edges by their
+// parts: at most 255 x width x height, divided by width x height.
 class Shrinker
 {
 public:
@@ -536,7 +536,7 @@ private:
     void finishRow(const uchar *across, qint64 acrossHere, qint64 acrossNext)
     {
         std::fill(mPixelSums.begin(), mPixelSums.end(), 0);
-        if (mCarried) {   // more than 257 full rows: the sums are in both rows
+        if (mCarried) {   // 257 full rows or more: the sums are in both rows
             carry();
             addColumns(mSums.data(), quint64(mToHeight));
             std::fill(mSums.begin(), mSums.end(), 0);

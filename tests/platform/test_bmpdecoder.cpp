@@ -940,6 +940,8 @@ void TestBmpDecoder::shrinksAsTheSmoothScaleDoes_data()
         {"32 bits with alpha, 1000 square, checkers of 7", 1000, 1000, 32, false, true, Pattern::Checkers7, slot},
         {"not square to not square, 1000 by 700 to 90 by 25", 1000, 700, 24, false, false, Pattern::Rings, QSize(90, 25)},
         {"to one pixel, 300 by 200", 300, 200, 24, false, false, Pattern::Noise, QSize(1, 1)},
+        {"600 rows a result row, 210 by 4800 to 7 by 8", 210, 4800, 24, false, false, Pattern::Rings, QSize(7, 8)},
+        {"600 rows a result row, 32 bits with alpha", 210, 4800, 32, true, true, Pattern::Gradient, QSize(7, 8)},
     };
     for (const Row &r : rows) {
         Form f;
