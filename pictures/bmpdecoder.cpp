@@ -411,7 +411,7 @@ Pixels decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qi
 // sums[i] += bytes[i]: the loop every byte of a shrunk picture goes through. On x86-64 it is
 // also compiled for AVX2, chosen at run time where the processor has it: that widens and adds
 // twice the bytes an instruction that the baseline's SSE2 does.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__)   // the choice is an ifunc
 __attribute__((target_clones("avx2", "default")))
 #endif
 void addBytes(quint16 *__restrict sums, const uchar *__restrict bytes, size_t n)
