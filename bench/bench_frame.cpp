@@ -1,7 +1,7 @@
 // What a user waits for, through the program's own windows, each beside its floor measured in
 // the same run: the bytes of the same files read (open/read/close) and turned into RGB32 by a
-// plain loop and by a loop written for the vectoriser, or the same bytes written through a
-// temporary file, synced and renamed as the program's own saves do.
+// plain loop, or the same bytes written through a temporary file, synced and renamed as the
+// program's own saves do. The palette's page changes are in bench_palette.cpp.
 // Run by hand: build with -DQUADRIVO_BENCH=ON, then build/bench/bench_frame (offscreen).
 
 #include <benchmark/benchmark.h>
@@ -88,26 +88,6 @@ QImage convertPlain(const QByteArray &bmp)
     return image;
 }
 
-// One unaligned 32-bit load per pixel, masked: a loop the compiler turns into vector code. The
-// row's last pixel is done by bytes so no load reads past the row.
-QImage convertVector(const QByteArray &bmp)
-{
-    const Header h = header(bmp);
-    QImage image(h.width, h.height, QImage::Format_RGB32);
-    for (int y = 0; y < h.height; ++y) {
-        const uchar *__restrict s = h.pixels + (h.height - 1 - y) * h.stride;
-        auto *__restrict d = reinterpret_cast<quint32 *>(image.scanLine(y));
-        const int last = h.width - 1;
-        for (int x = 0; x < last; ++x) {
-            quint32 v;
-            std::memcpy(&v, s + 3 * x, 4);
-            d[x] = v | 0xff000000u;
-        }
-        d[last] = 0xff000000u | uint(s[3 * last + 2]) << 16 | uint(s[3 * last + 1]) << 8 | s[3 * last];
-    }
-    return image;
-}
-
 // What writeFileAtomically does: a temporary file beside the target, written, synced to the disk,
 // renamed over it, and the folder synced so that the rename lasts.
 void writeFloor(const QString &path, const QByteArray &data)
@@ -141,14 +121,12 @@ struct Bench
 {
     ProgramFixture fixture;
     QString tiles128;
-    QString tiles1024;
     QString mixed;   // 128 px tiles, except tile 1: 4096 by 4096
 
     Bench()
     {
         const QString root = fixture.dir.path();
         tiles128 = benchfixture::makeTileSet(root, QStringLiteral("t128"), 128, 30);
-        tiles1024 = benchfixture::makeTileSet(root, QStringLiteral("t1024"), 1024, 30);
         mixed = benchfixture::makeTileSet(root, QStringLiteral("mixed"), 128, 30);
         benchfixture::writeBitmap(tilePicturePath(mixed, 1), benchfixture::tilePicture(4096, 1));
         frame().show();
@@ -173,8 +151,6 @@ struct Bench
         frame().ClientArea->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    QString tileFolder(int size) { return size == 1024 ? tiles1024 : tiles128; }
 };
 
 // Made at the first benchmark that needs it and destroyed before the application object.
@@ -186,58 +162,6 @@ Bench &bench()
         gBench = std::make_unique<Bench>();
     return *gBench;
 }
-
-QStringList pageFiles(const QString &folder, int page)
-{
-    QStringList files;
-    for (int i = 0; i < kSlotCount; ++i)
-        files.append(tilePicturePath(folder, slotPictureNumber(page, i)));
-    return files;
-}
-
-// ---- page changes ----
-
-void BM_FramePageChange(benchmark::State &state)
-{
-    Bench &b = bench();
-    b.fixture.useTileSet(b.tileFolder(int(state.range(0))));
-    TPrincipal &frame = b.frame();
-    int page = 1;
-    for (auto _ : state) {
-        page = page == 1 ? 2 : 1;
-        frame.SB1->setValue(page);
-        frame.Panel1->repaint();
-    }
-    if (frame.SB1->value() != page)
-        state.SkipWithError("the page did not change");
-}
-BENCHMARK(BM_FramePageChange)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
-
-void BM_PalettePage(benchmark::State &state)
-{
-    const QString folder = bench().tileFolder(int(state.range(0)));
-    int page = 1;
-    for (auto _ : state) {
-        page = page == 1 ? 2 : 1;
-        for (const QString &file : pageFiles(folder, page))
-            benchmark::DoNotOptimize(loadPicture(file));
-    }
-}
-BENCHMARK(BM_PalettePage)->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
-
-template <QImage (*Convert)(const QByteArray &)>
-void BM_PageFloor(benchmark::State &state)
-{
-    const QString folder = bench().tileFolder(int(state.range(0)));
-    int page = 1;
-    for (auto _ : state) {
-        page = page == 1 ? 2 : 1;
-        for (const QString &file : pageFiles(folder, page))
-            benchmark::DoNotOptimize(Convert(readFloor(file)));
-    }
-}
-BENCHMARK_TEMPLATE(BM_PageFloor, convertPlain)->Name("BM_PageFloorPlain")->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_PageFloor, convertVector)->Name("BM_PageFloorVector")->Arg(128)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 // ---- layout windows ----
 

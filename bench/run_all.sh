@@ -28,7 +28,7 @@ echo "running the window benchmarks..." >&2
 # name [counter] -> the median of its wall time, or of a counter kept in microseconds (the write
 # floors timed beside each write), in ms
 ms() {
-    python3 - "$WORK/frame.json" "$@" <<'PY'
+    python3 - "${JSON:-$WORK/frame.json}" "$@" <<'PY'
 import json, sys
 runs, name, counter = json.load(open(sys.argv[1]))["benchmarks"], sys.argv[2], sys.argv[3:]
 run = next(r for r in runs if r["name"] == name + "_median")
@@ -36,6 +36,11 @@ scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 print("%.3f" % (run[counter[0]] / 1000 if counter else run["real_time"] * scale[run["time_unit"]]))
 PY
 }
+
+echo "running the palette benchmarks..." >&2
+(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_palette" --benchmark_repetitions=9 \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null) > "$WORK/palette.json"
 
 echo "running the memory probes..." >&2
 MEM="$BUILD/bench/bench_memory"
@@ -64,15 +69,20 @@ f() { awk -v v="$1" 'BEGIN { printf (v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2
 
 echo "| operation | median | floor | ratio | target |"
 echo "|---|---|---|---|---|"
-for size in 128 1024; do
-    page="$(ms BM_FramePageChange/$size)"; plain="$(ms BM_PageFloorPlain/$size)"; vec="$(ms BM_PageFloorVector/$size)"
-    row "page change in the frame, ten $size px tiles, incl. paint" "$(f "$page")" ms \
-        "$(f "$plain") ms read + plain convert ($(f "$vec") ms vectorised)" "≤ 2x" "$page" "$plain"
+for size in 128 512 1024 4096; do
+    target="-"; [ "$size" -ge 1024 ] && target="≤ 1.5x"
+    bytes="$(JSON="$WORK/palette.json" ms BM_PageBytesFloor/$size)"
+    floor="$(f "$bytes") ms reading the ten files' bytes"
+    first="$(JSON="$WORK/palette.json" ms BM_PageFirstVisit/$size)"
+    row "page change, first visit (cache cleared), ten $size px tiles, incl. paint" "$(f "$first")" ms \
+        "$floor" "$target" "$first" "$bytes"
+    again="$(JSON="$WORK/palette.json" ms BM_PageRevisit/$size)"
+    row "page change, revisit (from the cache), ten $size px tiles, incl. paint" "$(f "$again")" ms \
+        "$floor" "-" "$again" "$bytes"
+    pal="$(JSON="$WORK/palette.json" ms BM_PalettePageScaled/$size)"
+    row "palette page, ten loadPicture scaled to the 64 px slot, $size px tiles" "$(f "$pal")" ms \
+        "$floor" "$target" "$pal" "$bytes"
 done
-pal="$(ms BM_PalettePage/128)"; plain="$(ms BM_PageFloorPlain/128)"
-row "palette page (ten loadPicture, 128 px)" "$(f "$pal")" ms "$(f "$plain") ms read + plain convert" "≤ 1.5x" "$pal" "$plain"
-pal="$(ms BM_PalettePage/1024)"; plain="$(ms BM_PageFloorPlain/1024)"
-row "palette page (ten loadPicture, 1024 px)" "$(f "$pal")" ms "$(f "$plain") ms read + plain convert" "-" "$pal" "$plain"
 fill="$(ms BM_LayoutWindowFill)"; floor="$(ms BM_LayoutWindowFillFloor)"
 row "new layout window + first-tick fill, incl. paint" "$(f "$fill")" ms "$(f "$floor") ms twelve reads + plain convert" "-" "$fill" "$floor"
 click="$(ms BM_CellClick)"; floor="$(ms BM_CellClickFloor)"

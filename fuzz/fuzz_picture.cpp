@@ -1,5 +1,8 @@
 // Any bytes as a picture file under each extension the loader knows (and one it does not): the
-// loader either returns a picture or throws PlatformError; nothing else may come out of it.
+// loader either returns a picture or throws PlatformError; nothing else may come out of it. A
+// bitmap is also loaded as the palette's slots load it (shrunk while decoded when it is large
+// enough, for a 64 px slot and for a 3 px one that small inputs exceed): it is accepted or
+// refused as the whole picture is, and comes out at the slot's size.
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
@@ -63,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
                 failed("the input cannot be written");
         }
+        bool loaded = false;
         try {
             const quadrivo::Picture picture = quadrivo::loadPicture(path);
+            loaded = true;
             if (size == 0 && !picture.isEmpty())
                 failed("a zero-byte file gave a picture");
             if (!picture.isEmpty())
@@ -72,6 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const quadrivo::PlatformError &error) {
             if (error.message().isEmpty())
                 failed("an error without a message");
+        }
+        if (QByteArray(extension).compare("bmp", Qt::CaseInsensitive) == 0) {
+            for (const QSize slot : {QSize(64, 64), QSize(3, 3)}) {
+                try {
+                    const quadrivo::Picture picture = quadrivo::loadPicture(path, quadrivo::PictureShow::stretched(slot));
+                    if (!loaded)
+                        failed("a bitmap refused whole was taken for a slot");
+                    if (!picture.isEmpty() && picture.image.size() != slot)
+                        failed("a slot's picture is not of the slot's size");
+                    if (!picture.isEmpty())
+                        sink = sink + touchPixels(picture.image);
+                } catch (const quadrivo::PlatformError &error) {
+                    if (loaded)
+                        failed("a bitmap taken whole was refused for a slot");
+                    if (error.message().isEmpty())
+                        failed("an error without a message");
+                }
+            }
         }
         QFile::remove(path);
     }

@@ -46,6 +46,11 @@ rle8 = bytes([4, 1, 2, 9, 0, 3, 5, 6, 7, 0, 0, 0, 2, 1, 1, 3, 200, 0, 1])
 put("fuzz_picture", "rle8_8x4.bmp", bmp(8, 4, 8, rle8, compression=1, colours=GREY256))
 rle4 = bytes([6, 0x12, 0, 4, 0x34, 0x56, 0, 0, 8, 0xAB, 0, 1])
 put("fuzz_picture", "rle4_8x2.bmp", bmp(8, 2, 4, rle4, compression=2, colours=GREY16))
+# Large enough to be shrunk while decoded for a small slot (the fuzz target asks for 3 by 3 too).
+put("fuzz_picture", "rgb24_23x17_shrunk.bmp",
+    bmp(23, 17, 24, bytes((i * 37) & 0xFF for i in range(((23 * 24 + 31) // 32 * 4) * 17))))
+put("fuzz_picture", "pal8_19x16_topdown_shrunk.bmp",
+    bmp(19, 16, 8, bytes((i * 7) & 0xFF for i in range(20 * 16)), colours=GREY256, top_down=True))
 # Broken RLE data.
 put("fuzz_picture", "rle8_truncated.bmp", bmp(8, 4, 8, rle8[:7], compression=1, colours=GREY256))
 put("fuzz_picture", "rle4_truncated.bmp", bmp(8, 2, 4, rle4[:5], compression=2, colours=GREY16))

@@ -321,28 +321,69 @@ void premultiplyRow(quint32 *pixels, qint64 n)
         pixels[x] = premultipliedPixel(pixels[x]);
 }
 
+Masks masksOf(const Header &h)
+{
+    Masks masks;
+    masks.hasAlpha = h.alpha;
+    if (h.masked) {
+        masks.red.setMask(h.masks[0]);
+        masks.green.setMask(h.masks[1]);
+        masks.blue.setMask(h.masks[2]);
+        masks.alpha.setMask(h.masks[3]);
+    }
+    return masks;
+}
+
+// The first `n` pixels of a file row (`in`, from its first pixel) as Format_RGB32 pixels, or
+// premultiplied ones where the picture has alpha.
+void convertRow(const Header &h, const Masks &masks, const uchar *in, quint32 *pixels, qint64 n)
+{
+    if (h.masked) {
+        if (h.bits == 16)
+            convertMasked16(masks, in, pixels, n);
+        else
+            convertMasked32(masks, in, pixels, n);
+        // Only a 32-bit picture has alpha.
+        if (h.alpha)
+            premultiplyRow(pixels, n);
+        return;
+    }
+    switch (h.bits) {
+    case 24:
+        convert24(in, reinterpret_cast<uchar *>(pixels), n);
+        break;
+    case 32:
+        convert32(in, reinterpret_cast<uchar *>(pixels), n);
+        break;
+    case 8:
+        convert8(h.palette, in, pixels, n);
+        break;
+    case 4:
+        convert4(h.palette, in, pixels, n);
+        break;
+    default:
+        convert1(h.palette, in, pixels, n);
+        break;
+    }
+}
+
 // The kept rows are read in blocks of whole file rows (at most kRowBlockBytes, at least one
 // row), so a picture costs a few reads rather than one per row. When less than half of each row
 // is kept, only the kept bytes of each row are read, one read a row, so that a narrow corner of
 // a wide picture does not bring in the rest of its rows.
 constexpr qint64 kRowBlockBytes = 64 * 1024;
 
-Pixels decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qint64 outHeight)
+// Calls rowRead(y, in) for the output rows 0..outHeight-1 in order, top first, `in` holding the
+// file's bytes of row y from its first pixel, at least those of its first `outWidth` pixels.
+template <typename RowRead>
+void forEachRow(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qint64 outHeight,
+                RowRead rowRead)
 {
-    Pixels image = newPicture(outWidth, outHeight, h.alpha);
     const qint64 rowBytes = (outWidth * h.bits + 7) / 8;   // of the kept columns only
     const bool wholeRows = rowBytes * 2 >= h.stride;
     const qint64 rowsPerBlock = wholeRows ? std::max<qint64>(1, kRowBlockBytes / h.stride) : 1;
     const qint64 readStride = wholeRows ? h.stride : rowBytes;
     std::vector<uchar> block(static_cast<size_t>(readStride * std::min(rowsPerBlock, outHeight)));
-    Masks masks;
-    if (h.masked) {
-        masks.red.setMask(h.masks[0]);
-        masks.green.setMask(h.masks[1]);
-        masks.blue.setMask(h.masks[2]);
-        masks.alpha.setMask(h.masks[3]);
-        masks.hasAlpha = h.alpha;
-    }
     for (qint64 first = 0; first < outHeight; first += rowsPerBlock) {
         const qint64 count = std::min(rowsPerBlock, outHeight - first);
         // The block's rows lie one after another in the file: output rows first..first+count-1
@@ -352,41 +393,240 @@ Pixels decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qi
         if (!bytes.read(h.pixelStart + lowestFileRow * h.stride, reinterpret_cast<char *>(block.data()),
                         length))
             invalid();
-        for (qint64 i = 0; i < count; ++i) {
-            const qint64 y = first + i;
-            const uchar *in = block.data() + (h.topDown ? i : count - 1 - i) * readStride;
-            quint32 *pixels = image.row(int(y));
-            auto *line = reinterpret_cast<uchar *>(pixels);
-            if (h.masked) {
-                if (h.bits == 16)
-                    convertMasked16(masks, in, pixels, outWidth);
-                else
-                    convertMasked32(masks, in, pixels, outWidth);
-                // Only a 32-bit picture has alpha.
-                if (h.alpha)
-                    premultiplyRow(pixels, outWidth);
-                continue;
-            }
-            switch (h.bits) {
-            case 24:
-                convert24(in, line, outWidth);
-                break;
-            case 32:
-                convert32(in, line, outWidth);
-                break;
-            case 8:
-                convert8(h.palette, in, pixels, outWidth);
-                break;
-            case 4:
-                convert4(h.palette, in, pixels, outWidth);
-                break;
-            default:
-                convert1(h.palette, in, pixels, outWidth);
-                break;
-            }
+        for (qint64 i = 0; i < count; ++i)
+            rowRead(first + i, block.data() + (h.topDown ? i : count - 1 - i) * readStride);
+    }
+}
+
+Pixels decodeRows(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qint64 outHeight)
+{
+    Pixels image = newPicture(outWidth, outHeight, h.alpha);
+    const Masks masks = masksOf(h);
+    forEachRow(bytes, h, outWidth, outHeight, [&](qint64 y, const uchar *in) {
+        convertRow(h, masks, in, image.row(int(y)), outWidth);
+    });
+    return image;
+}
+
+// sums[i] += bytes[i]: the loop every byte of a shrunk picture goes through. On x86-64 it is
+// also compiled for AVX2, chosen at run time where the processor has it: that widens and adds
+// twice the bytes an instruction that the baseline's SSE2 does.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__)   // the choice is an ifunc
+__attribute__((target_clones("avx2", "default")))
+#endif
+void addBytes(quint16 *__restrict sums, const uchar *__restrict bytes, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sums[i] = quint16(sums[i] + bytes[i]);
+}
+
+// Averages the rows of a picture, given top first, into a smaller picture: each result pixel is
+// the mean of the source area it covers, a box filter with exact area weights (a source row or
+// column that straddles two result pixels counts in both, in proportion), rounded to nearest.
+// A row is `channels` bytes a pixel: 3 for a 24-bit file's B, G, R bytes, 4 for pixels of the
+// Format_RGB32 layout (each byte averaged alone, alpha too, which keeps premultiplied pixels
+// premultiplied).
+//
+// In units where a source row is `toHeight` high and a result row `height`, source row r spans
+// [r * toHeight, (r + 1) * toHeight) and result row y spans [y * height, (y + 1) * height); the
+// same holds for columns. Full rows are added as they are into a row of 16-bit sums, carried into
+// a row of 32-bit sums every 257 rows (255 x 257 fits 16 bits; the 32-bit sums hold at most
+// 255 x height, less than 2^32 under the decoder's size limit: a shrunk picture is at least 3
+// pixels wide, so at most 2^25 / 3 rows high). A row across the boundary of two result rows is
+// kept to count in both with its two weights. When a result row is done, each of its pixels is
+// the 64-bit sum of its columns of the full rows (weighted by toHeight) and of the two boundary
+// rows (by their parts), full columns weighted by toWidth and the two at its edges by their
+// parts: at most 255 x width x height, divided by width x height.
+class Shrinker
+{
+public:
+    Shrinker(qint64 width, qint64 height, QSize to, int channels, bool premultiplied)
+        : mWidth(width), mHeight(height), mToWidth(to.width()), mToHeight(to.height()),
+          mChannels(channels), mRowSums(size_t(width * channels), 0), mSums(size_t(width * channels), 0),
+          mPixelSums(size_t(to.width()) * size_t(channels)), mStraddling(size_t(width * channels)),
+          mSpans(size_t(to.width()))
+    {
+        mResult = newPicture(mToWidth, mToHeight, premultiplied);
+        for (qint64 x = 0; x < mToWidth; ++x) {
+            const qint64 low = x * mWidth;
+            const qint64 high = low + mWidth;
+            Span &span = mSpans[size_t(x)];
+            span.first = low / mToWidth;
+            span.last = (high - 1) / mToWidth;
+            span.firstWeight = std::min(high, (span.first + 1) * mToWidth) - low;
+            span.lastWeight = high - span.last * mToWidth;
         }
     }
-    return image;
+
+    void addRow(const uchar *row)
+    {
+        const qint64 start = mRow * mToHeight;
+        const qint64 end = start + mToHeight;
+        const qint64 boundary = (mY + 1) * mHeight;
+        ++mRow;
+        if (end <= boundary) {
+            addRowSums(row);
+            if (end == boundary)
+                finishRow(nullptr, 0, 0);
+            return;
+        }
+        finishRow(row, boundary - start, end - boundary);
+    }
+
+    Pixels take() { return std::move(mResult); }
+
+private:
+    struct Span   // the source columns of a result column
+    {
+        qint64 first, last;
+        qint64 firstWeight, lastWeight;   // their parts in it; the columns between count whole
+    };
+
+    void addRowSums(const uchar *row)
+    {
+        addBytes(mRowSums.data(), row, mRowSums.size());
+        if (++mRowsSummed == 257)
+            carry();
+    }
+
+    void carry()
+    {
+        quint32 *__restrict sums = mSums.data();
+        quint16 *__restrict rowSums = mRowSums.data();
+        const size_t n = mSums.size();
+        for (size_t i = 0; i < n; ++i) {
+            sums[i] += rowSums[i];
+            rowSums[i] = 0;
+        }
+        mRowsSummed = 0;
+        mCarried = true;
+    }
+
+    // Adds weight x (each result pixel's columns of `row`, weighted) to mPixelSums, `C` channels
+    // a pixel.
+    template <int C, typename T>
+    void addColumns(const T *row, quint64 weight)
+    {
+        const quint64 whole = quint64(mToWidth);
+        quint64 *out = mPixelSums.data();
+        for (const Span &span : mSpans) {
+            quint64 inner[C] = {};
+            for (qint64 i = span.first + 1; i < span.last; ++i)
+                for (int k = 0; k < C; ++k)
+                    inner[k] += row[i * C + k];
+            for (int k = 0; k < C; ++k)
+                out[k] += weight * (whole * inner[k] + quint64(span.firstWeight) * row[span.first * C + k]
+                                    + quint64(span.lastWeight) * row[span.last * C + k]);
+            out += C;
+        }
+    }
+
+    template <typename T>
+    void addColumns(const T *row, quint64 weight)
+    {
+        if (mChannels == 3)
+            addColumns<3>(row, weight);
+        else
+            addColumns<4>(row, weight);
+    }
+
+    // Result row mY from the sums of its full rows, the row kept from the boundary above it
+    // and `across`, the row across its lower boundary, `acrossHere` of which lies in it; that row
+    // is kept for the next result row with the rest of its weight.
+    void finishRow(const uchar *across, qint64 acrossHere, qint64 acrossNext)
+    {
+        std::fill(mPixelSums.begin(), mPixelSums.end(), 0);
+        if (mCarried) {   // 257 full rows or more: the sums are in both rows
+            carry();
+            addColumns(mSums.data(), quint64(mToHeight));
+            std::fill(mSums.begin(), mSums.end(), 0);
+            mCarried = false;
+        } else {
+            addColumns(mRowSums.data(), quint64(mToHeight));
+            std::fill(mRowSums.begin(), mRowSums.end(), 0);
+            mRowsSummed = 0;
+        }
+        if (mStraddlingWeight)
+            addColumns(mStraddling.data(), quint64(mStraddlingWeight));
+        if (acrossHere)
+            addColumns(across, quint64(acrossHere));
+
+        // Rounded to nearest; the quotient, at most 255, found through a floating-point
+        // reciprocal and made exact.
+        const quint64 divisor = quint64(mWidth) * quint64(mHeight);
+        const double reciprocal = 1.0 / double(divisor);
+        const int c = mChannels;
+        const quint64 *sums = mPixelSums.data();
+        quint32 *out = mResult.row(int(mY));
+        for (qint64 x = 0; x < mToWidth; ++x, sums += c) {
+            uchar level[4] = {0, 0, 0, 0xff};
+            for (int k = 0; k < c; ++k) {
+                const quint64 n = sums[k] + divisor / 2;
+                quint64 q = quint64(double(n) * reciprocal);
+                if (q * divisor > n)
+                    --q;
+                else if ((q + 1) * divisor <= n)
+                    ++q;
+                level[k] = uchar(q);
+            }
+            if (c == 3) {
+                out[x] = rgb(level[2], level[1], level[0]);
+            } else {
+                std::memcpy(&out[x], level, 4);
+                if (!mResult.premultiplied())
+                    out[x] |= 0xff000000u;
+            }
+        }
+        mStraddlingWeight = acrossNext;
+        if (acrossNext)
+            std::memcpy(mStraddling.data(), across, mStraddling.size());
+        ++mY;
+    }
+
+    const qint64 mWidth, mHeight;
+    const qint64 mToWidth, mToHeight;
+    const int mChannels;
+    std::vector<quint16> mRowSums;
+    int mRowsSummed = 0;
+    std::vector<quint32> mSums;   // zero until a carry
+    bool mCarried = false;
+    std::vector<quint64> mPixelSums;   // the weighted sums of the result row's pixels
+    std::vector<uchar> mStraddling;
+    qint64 mStraddlingWeight = 0;
+    std::vector<Span> mSpans;
+    qint64 mRow = 0;   // source rows added
+    qint64 mY = 0;     // result rows finished
+    Pixels mResult;
+};
+
+// Whether a picture is shrunk to `to` as it is decoded: an uncompressed one more than twice as
+// large both ways, with at least 16 rows, so that the sums and rows the shrinking keeps (about
+// 50 bytes a column) take less than the whole picture would. Any other is decoded whole.
+bool shrinksWhileDecoding(const Header &h, QSize to)
+{
+    return h.compression != BI_RLE8 && h.compression != BI_RLE4 && to.width() > 0 && to.height() > 0
+           && h.width > 2 * qint64(to.width()) && h.height > 2 * qint64(to.height()) && h.height >= 16;
+}
+
+Pixels shrinkRows(const BitmapBytes &bytes, const Header &h, QSize to)
+{
+    // A 24-bit row's bytes, and on little-endian machines a plain 32-bit row's (B, G, R and an
+    // unused byte, as Format_RGB32 lays them out), are averaged straight from the file; other
+    // rows are converted first.
+    const bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    const bool raw = !h.masked && (h.bits == 24 || (h.bits == 32 && littleEndian));
+    Shrinker shrinker(h.width, h.height, to, h.bits == 24 && raw ? 3 : 4, h.alpha);
+    const Masks masks = masksOf(h);
+    std::vector<quint32> converted(raw ? 0 : size_t(h.width));
+    forEachRow(bytes, h, h.width, h.height, [&](qint64, const uchar *in) {
+        if (raw) {
+            shrinker.addRow(in);
+            return;
+        }
+        convertRow(h, masks, in, converted.data(), h.width);
+        shrinker.addRow(reinterpret_cast<const uchar *>(converted.data()));
+    });
+    return shrinker.take();
 }
 
 // The run-length data, read in pieces from the pixel start to the end of the file.
@@ -513,24 +753,20 @@ Pixels decodeRuns(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qi
     return image;
 }
 
-} // namespace
+// The top-left outWidth x outHeight pixels.
+Pixels decodeCorner(const BitmapBytes &bytes, const Header &h, qint64 outWidth, qint64 outHeight)
+{
+    if (h.compression == BI_RLE8 || h.compression == BI_RLE4)
+        return decodeRuns(bytes, h, outWidth, outHeight);
+    return decodeRows(bytes, h, outWidth, outHeight);
+}
 
-bool decodeBitmapPixels(const BitmapBytes &bytes, QSize keep, Pixels *out, QString *error)
+// The header read and `decode(header)` run, with the one message every refused file gets.
+template <typename Decode>
+bool decoded(const BitmapBytes &bytes, Pixels *out, QString *error, Decode decode)
 {
     try {
-        const Header h = readHeader(bytes);
-        qint64 outWidth = h.width;
-        qint64 outHeight = h.height;
-        if (keep.isValid()) {
-            outWidth = std::min<qint64>(outWidth, keep.width());
-            outHeight = std::min<qint64>(outHeight, keep.height());
-        }
-        if (outWidth <= 0 || outHeight <= 0)
-            *out = Pixels();
-        else if (h.compression == BI_RLE8 || h.compression == BI_RLE4)
-            *out = decodeRuns(bytes, h, outWidth, outHeight);
-        else
-            *out = decodeRows(bytes, h, outWidth, outHeight);
+        *out = decode(readHeader(bytes));
         return true;
     } catch (const Invalid &) {
         *out = Pixels();
@@ -538,6 +774,32 @@ bool decodeBitmapPixels(const BitmapBytes &bytes, QSize keep, Pixels *out, QStri
             *error = QStringLiteral("Bitmap image is not valid");
         return false;
     }
+}
+
+} // namespace
+
+bool decodeBitmapPixels(const BitmapBytes &bytes, QSize keep, Pixels *out, QString *error)
+{
+    return decoded(bytes, out, error, [&](const Header &h) {
+        qint64 outWidth = h.width;
+        qint64 outHeight = h.height;
+        if (keep.isValid()) {
+            outWidth = std::min<qint64>(outWidth, keep.width());
+            outHeight = std::min<qint64>(outHeight, keep.height());
+        }
+        if (outWidth <= 0 || outHeight <= 0)
+            return Pixels();
+        return decodeCorner(bytes, h, outWidth, outHeight);
+    });
+}
+
+bool decodeBitmapPixelsShrunk(const BitmapBytes &bytes, QSize to, Pixels *out, QString *error)
+{
+    return decoded(bytes, out, error, [&](const Header &h) {
+        if (shrinksWhileDecoding(h, to))
+            return shrinkRows(bytes, h, to);
+        return decodeCorner(bytes, h, h.width, h.height);
+    });
 }
 
 } // namespace quadrivo

@@ -65,4 +65,13 @@ private:
 // past the last. The rest stays black, so a damaged file always decodes to the same pixels.
 bool decodeBitmapPixels(const BitmapBytes &bytes, QSize keep, Pixels *out, QString *error);
 
+// Decodes a bitmap that is shown scaled to `to` (a palette slot). An uncompressed picture more
+// than twice as large as `to` both ways (and at least 16 rows high) is shrunk to `to` while its
+// rows are read: each pixel is the mean of the area of the picture it covers, so that the cost is
+// about that of reading the file and the memory that of the result and a few rows. Any other
+// picture (run-length data, one at most twice as large, one to be enlarged) is decoded whole, as
+// decodeBitmapPixels() does, for the caller to scale. The same files are refused, with the same
+// message.
+bool decodeBitmapPixelsShrunk(const BitmapBytes &bytes, QSize to, Pixels *out, QString *error);
+
 } // namespace quadrivo

@@ -85,8 +85,13 @@ Picture loadPicture(const QByteArray &nativePath, const PictureShow &show, Pictu
     };
 
     const QSize keep = show.mode == PictureShow::Natural ? show.size : QSize();
-    if (kind == PictureKind::Bitmap)
-        return remember(decodeBitmap(FileBitmapBytes(file), keep));
+    if (kind == PictureKind::Bitmap) {
+        // A large bitmap shown stretched is shrunk while it is decoded; fitted() scales the rest.
+        const FileBitmapBytes bytes(file);
+        if (show.mode == PictureShow::Stretched && !show.size.isEmpty())
+            return remember(decodeBitmapShrunk(bytes, show.size));
+        return remember(decodeBitmap(bytes, keep));
+    }
 
     // Icons and metafiles are read whole; like bitmaps they keep only what is shown, and are
     // shared through the cache. A metafile is drawn by the renderer program, which sends back no

@@ -25,7 +25,9 @@ struct Picture
 //    kept. Cells, the export and the about box use the 512 by 384 canvas: nothing they show can
 //    lie outside it.
 //  - Stretched: scaled to `size` (ignoring the aspect ratio, smoothly, as a stretched image control
-//    scales it); only the scaled result is kept and it is painted 1:1.
+//    scales it); only the scaled result is kept and it is painted 1:1. A bitmap more than twice
+//    that size both ways is shrunk while it is decoded (decodeBitmapPixelsShrunk(), bmpdecoder.h),
+//    any other picture is decoded and then scaled with Qt's smooth scaling.
 struct PictureShow
 {
     enum Mode { Whole, Natural, Stretched };

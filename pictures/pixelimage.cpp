@@ -59,4 +59,12 @@ QImage decodeBitmap(const BitmapBytes &bytes, QSize keep)
     return imageOf(std::move(pixels));
 }
 
+QImage decodeBitmapShrunk(const BitmapBytes &bytes, QSize to)
+{
+    Pixels pixels;
+    QString error;
+    check(decodeBitmapPixelsShrunk(bytes, to, &pixels, &error), error);
+    return imageOf(std::move(pixels));
+}
+
 } // namespace quadrivo

@@ -29,5 +29,7 @@ QImage drawable(const QImage &image);
 // the decoded pixels without a copy. Throws PlatformError "Bitmap image is not valid" for a file
 // that is not a whole, valid bitmap.
 QImage decodeBitmap(const BitmapBytes &bytes, QSize keep = QSize());
+// decodeBitmapPixelsShrunk() as an image: a large picture already at `to`, any other whole.
+QImage decodeBitmapShrunk(const BitmapBytes &bytes, QSize to);
 
 } // namespace quadrivo

@@ -350,6 +350,88 @@ QByteArray emptyRunsOfSize(qint64 width, qint64 height, int bits = 8)
     return bytes;
 }
 
+QImage decodeShrunk(const BitmapBytes &bytes, QSize to)
+{
+    return decodeBitmapShrunk(bytes, to);
+}
+
+QString shrunkError(const QByteArray &bytes, QSize to)
+{
+    try {
+        decodeShrunk(MemoryBitmapBytes(bytes), to);
+        return QString();
+    } catch (const PlatformError &e) {
+        return e.message();
+    }
+}
+
+// Pictures with detail for the shrinking: pixel (x, y) of a width x height picture.
+enum class Pattern { Gradient, Checkers1, Checkers3, Checkers7, Checkers64, Rings, Noise };
+
+QRgb patternPixel(Pattern pattern, int x, int y, int width, int height)
+{
+    auto checkers = [&](int cell) {
+        return ((x / cell + y / cell) % 2) ? qRgba(250, 240, 10, 255) : qRgba(5, 20, 200, 60);
+    };
+    switch (pattern) {
+    case Pattern::Gradient:
+        return qRgba(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1),
+                     (x + y) * 255 / std::max(1, width + height - 2), 255 - y * 255 / std::max(1, height - 1));
+    case Pattern::Checkers1:
+        return checkers(1);
+    case Pattern::Checkers3:
+        return checkers(3);
+    case Pattern::Checkers7:
+        return checkers(7);
+    case Pattern::Checkers64:
+        return checkers(64);
+    case Pattern::Rings: {
+        const int v = ((x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2)) / 97;
+        return qRgba((v * 37) & 0xff, (v * 11) & 0xff, (v & 1) * 255, 128 + (v & 127));
+    }
+    case Pattern::Noise: {
+        quint32 h = quint32(x) * 0x9e3779b1u ^ quint32(y) * 0x85ebca77u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 13;
+        return qRgba(h & 0xff, (h >> 8) & 0xff, (h >> 16) & 0xff, h >> 24);
+    }
+    }
+    return 0;
+}
+
+// A bitmap of `f`'s size, depth (8: the palette index is the pattern's grey level; 16: 5-5-5;
+// 24; 32 without masks: the fourth byte unused; 32 with four masks: with alpha) and row order.
+QByteArray patternFile(const Form &f, Pattern pattern)
+{
+    QByteArray pixels;
+    const int stride = ((f.width * f.bits + 31) / 32) * 4;
+    for (int r = 0; r < f.height; ++r) {
+        const int y = f.topDown ? r : f.height - 1 - r;
+        QByteArray row;
+        row.reserve(stride);
+        for (int x = 0; x < f.width; ++x) {
+            const QRgb c = patternPixel(pattern, x, y, f.width, f.height);
+            if (f.bits == 8) {
+                row.append(char(qGray(c)));
+            } else if (f.bits == 16) {
+                put16(row, quint16((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3));
+            } else if (f.bits == 32 && !f.masks.isEmpty()) {
+                put32(row, c);
+            } else {
+                row.append(char(qBlue(c)));
+                row.append(char(qGreen(c)));
+                row.append(char(qRed(c)));
+                if (f.bits == 32)
+                    row.append(char(0x5a));
+            }
+        }
+        row.append(QByteArray(stride - row.size(), '\0'));
+        pixels.append(row);
+    }
+    return fileOf(f, pixels, f.bits <= 8 ? 1 << f.bits : 0);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fixture)
@@ -374,6 +456,10 @@ private slots:
     void sizeLimits();
     void refusals_data();
     void refusals();
+    void shrinksAsTheSmoothScaleDoes_data();
+    void shrinksAsTheSmoothScaleDoes();
+    void smallPicturesAreNotShrunk_data();
+    void smallPicturesAreNotShrunk();
 
 private:
     QString writeFile(const QByteArray &bytes);
@@ -746,8 +832,10 @@ void TestBmpDecoder::sizeLimits()
     const QString invalid = QStringLiteral("Bitmap image is not valid");
     // Accepted or refused the same in a cell and in a stretched slot, and as Qt's reader does.
     QCOMPARE(decodeError(bytes, QSize(512, 384)), accepted ? QString() : invalid);
-    if (!accepted)
+    if (!accepted) {
         QCOMPARE(decodeError(bytes), invalid);
+        QCOMPARE(shrunkError(bytes, QSize(64, 64)), invalid);
+    }
     QImage qt;
     QCOMPARE(qt.loadFromData(bytes, "BMP"), accepted);
 }
@@ -794,6 +882,18 @@ void TestBmpDecoder::refusals_data()
     bitFields.compression = BI_BITFIELDS;
     bitFields.masks = {0xff0000, 0xff00, 0xff};
     QTest::newRow("masks cut") << makeFixture(bitFields).bytes.left(14 + 40 + 6);
+    // Large enough to be shrunk for a slot of 8 by 8: the rows fail while they are averaged.
+    Form shrinkable;
+    shrinkable.width = 40;
+    shrinkable.height = 30;   // 16 rows at least
+    const QByteArray large = makeFixture(shrinkable).bytes;
+    QTest::newRow("shrinkable, last row cut short") << large.left(large.size() - 1);
+    QByteArray oneRowMore = large;
+    qToLittleEndian<quint32>(31, oneRowMore.data() + 22);
+    QTest::newRow("shrinkable, one row more than the file holds") << oneRowMore;
+    shrinkable.topDown = true;
+    const QByteArray topDown = makeFixture(shrinkable).bytes;
+    QTest::newRow("shrinkable top-down, last row cut short") << topDown.left(topDown.size() - 1);
 }
 
 void TestBmpDecoder::refusals()
@@ -802,6 +902,129 @@ void TestBmpDecoder::refusals()
     const QString invalid = QStringLiteral("Bitmap image is not valid");
     QCOMPARE(decodeError(bytes), invalid);
     QCOMPARE(decodeError(bytes, QSize(4, 4)), invalid);
+    QCOMPARE(shrunkError(bytes, QSize(8, 8)), invalid);
+}
+
+void TestBmpDecoder::shrinksAsTheSmoothScaleDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("to");
+
+    struct Row
+    {
+        const char *name;
+        int width, height, bits;
+        bool topDown, alpha;
+        Pattern pattern;
+        QSize to;
+    };
+    const QSize slot(64, 64);
+    const Row rows[] = {
+        {"129 square, just over twice the slot, gradient", 129, 129, 24, false, false, Pattern::Gradient, slot},
+        {"512 square, checkers of 1", 512, 512, 24, false, false, Pattern::Checkers1, slot},
+        {"512 square, checkers of 3, top-down", 512, 512, 24, true, false, Pattern::Checkers3, slot},
+        {"1000 square, checkers of 7", 1000, 1000, 24, false, false, Pattern::Checkers7, slot},
+        {"1000 square, rings", 1000, 1000, 24, false, false, Pattern::Rings, slot},
+        {"1024 square, noise", 1024, 1024, 24, false, false, Pattern::Noise, slot},
+        {"1024 square, checkers of 64", 1024, 1024, 24, false, false, Pattern::Checkers64, slot},
+        {"4096 square, rings", 4096, 4096, 24, false, false, Pattern::Rings, slot},
+        {"4097 by 300, checkers of 7", 4097, 300, 24, false, false, Pattern::Checkers7, slot},
+        {"130 by 3001, gradient, top-down", 130, 3001, 24, true, false, Pattern::Gradient, slot},
+        {"8-bit palette, 777 by 555, rings", 777, 555, 8, false, false, Pattern::Rings, slot},
+        {"8-bit palette, top-down, 600 square, noise", 600, 600, 8, true, false, Pattern::Noise, slot},
+        {"16 bits, 333 by 401, gradient", 333, 401, 16, false, false, Pattern::Gradient, slot},
+        {"32 bits, 999 by 1001, checkers of 3", 999, 1001, 32, false, false, Pattern::Checkers3, slot},
+        {"32 bits, top-down, 700 square, rings", 700, 700, 32, true, false, Pattern::Rings, slot},
+        {"32 bits with alpha, 640 square, gradient", 640, 640, 32, false, true, Pattern::Gradient, slot},
+        {"32 bits with alpha, top-down, 513 square, noise", 513, 513, 32, true, true, Pattern::Noise, slot},
+        {"32 bits with alpha, 1000 square, checkers of 7", 1000, 1000, 32, false, true, Pattern::Checkers7, slot},
+        {"not square to not square, 1000 by 700 to 90 by 25", 1000, 700, 24, false, false, Pattern::Rings, QSize(90, 25)},
+        {"to one pixel, 300 by 200", 300, 200, 24, false, false, Pattern::Noise, QSize(1, 1)},
+        {"600 rows a result row, 210 by 4800 to 7 by 8", 210, 4800, 24, false, false, Pattern::Rings, QSize(7, 8)},
+        {"600 rows a result row, 32 bits with alpha", 210, 4800, 32, true, true, Pattern::Gradient, QSize(7, 8)},
+    };
+    for (const Row &r : rows) {
+        Form f;
+        f.width = r.width;
+        f.height = r.height;
+        f.bits = r.bits;
+        f.topDown = r.topDown;
+        if (r.alpha) {
+            f.infoSize = 56;
+            f.compression = BI_BITFIELDS;
+            f.masks = {0xff0000, 0xff00, 0xff, 0xff000000};
+        }
+        QTest::newRow(r.name) << patternFile(f, r.pattern) << r.to;
+    }
+}
+
+// A picture shrunk while it is decoded against the same picture decoded whole and scaled with
+// Qt's smooth scaling, as slots were shown before: the same size and format, and close in every
+// channel, on average and pixel by pixel.
+void TestBmpDecoder::shrinksAsTheSmoothScaleDoes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, to);
+
+    const QImage whole = decode(bytes);
+    const QImage before = whole.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    CountingBytes counted(bytes);
+    const QImage shrunk = decodeShrunk(counted, to);
+    QCOMPARE(shrunk.size(), to);
+    QCOMPARE(shrunk.format(), whole.format());
+    // Every byte of the file read once, not more.
+    QVERIFY2(counted.bytesRead <= bytes.size() + 2000, qPrintable(QString::number(counted.bytesRead)));
+
+    qint64 total = 0;
+    int largest = 0;
+    for (int y = 0; y < to.height(); ++y) {
+        const auto *a = reinterpret_cast<const uchar *>(shrunk.constScanLine(y));
+        const auto *b = reinterpret_cast<const uchar *>(before.constScanLine(y));
+        for (int i = 0; i < to.width() * 4; ++i) {
+            const int d = std::abs(int(a[i]) - int(b[i]));
+            total += d;
+            largest = std::max(largest, d);
+        }
+    }
+    const double mean = double(total) / (to.width() * to.height() * 4);
+    // Qt's scaling truncates where this rounds: they differ by at most 1.
+    const QString stats = QStringLiteral("mean %1, largest %2").arg(mean).arg(largest);
+    QVERIFY2(mean <= 1.0, qPrintable(stats));
+    QVERIFY2(largest <= 2, qPrintable(stats));
+}
+
+void TestBmpDecoder::smallPicturesAreNotShrunk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("to");
+    Form tile;
+    tile.width = 128;
+    tile.height = 128;
+    QTest::newRow("128 square tile for a 64 px slot") << makeFixture(tile).bytes << QSize(64, 64);
+    Form wide;
+    wide.width = 4096;
+    wide.height = 100;
+    QTest::newRow("4096 by 100: enlarged one way") << makeFixture(wide).bytes << QSize(64, 64);
+    Form runs;
+    runs.width = 300;
+    runs.height = 300;
+    runs.bits = 8;
+    runs.compression = BI_RLE8;
+    QTest::newRow("run-length data") << makeFixture(runs).bytes << QSize(64, 64);
+    Form low;
+    low.width = 40;
+    low.height = 15;
+    QTest::newRow("15 rows") << makeFixture(low).bytes << QSize(2, 2);
+}
+
+// Pictures at most twice the slot, or not shrinkable, come out whole, for the caller to scale
+// as before: the pixels of a 128 px tile in a 64 px slot stay exactly what they were.
+void TestBmpDecoder::smallPicturesAreNotShrunk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, to);
+    const QImage whole = decode(bytes);
+    QCOMPARE(difference(decodeShrunk(MemoryBitmapBytes(bytes), to), whole), QString());
 }
 
 QTEST_GUILESS_MAIN(TestBmpDecoder)

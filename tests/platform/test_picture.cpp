@@ -90,6 +90,7 @@ private slots:
     void naturalKeepsOnlyTheCanvas();
     void stretchedKeepsTheScaledPixels();
     void cacheSharesTheImage();
+    void cacheKeepsShrunkSlotsApartFromCells();
     void cacheReadsAChangedFileAgain_data();
     void cacheReadsAChangedFileAgain();
     void cacheStaysWithinItsLimit();
@@ -428,6 +429,28 @@ void TestPicture::cacheSharesTheImage()
     b.loadFromFile(QFile::encodeName(path));
     QCOMPARE(a.picture().image.constBits(), first.image.constBits());
     QCOMPARE(b.picture().image.constBits(), first.image.constBits());
+}
+
+// A large tile is shrunk for its slot while it is decoded; a cell showing the same file from
+// the same cache still gets the whole corner it shows, whichever was loaded first.
+void TestPicture::cacheKeepsShrunkSlotsApartFromCells()
+{
+    const QString path = write(QStringLiteral("grande.bmp"), bmp24(600, 520));
+    const QImage whole = loadPicture(path).image;
+    const QImage corner = whole.copy(0, 0, 512, 384);
+    const PictureShow slot = PictureShow::stretched(QSize(64, 64));
+    for (bool slotFirst : {true, false}) {
+        PictureCache cache;
+        if (slotFirst)
+            QCOMPARE(loadPicture(path, slot, &cache).image.size(), QSize(64, 64));
+        const Picture cell = loadPicture(path, PictureShow::onCanvas(), &cache);
+        QCOMPARE(cell.image, corner);
+        const Picture shrunk = loadPicture(path, slot, &cache);
+        QCOMPARE(shrunk.image.size(), QSize(64, 64));
+        QCOMPARE(cache.count(), 2);
+        QCOMPARE(loadPicture(path, PictureShow::onCanvas(), &cache).image.constBits(), cell.image.constBits());
+        QCOMPARE(loadPicture(path, slot, &cache).image.constBits(), shrunk.image.constBits());
+    }
 }
 
 void TestPicture::cacheReadsAChangedFileAgain_data()
