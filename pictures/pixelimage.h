@@ -30,4 +30,7 @@ QImage drawable(const QImage &image);
 // that is not a whole, valid bitmap.
 QImage decodeBitmap(const BitmapBytes &bytes, QSize keep = QSize());
 
+// The PNG file of the image. Throws PlatformError "PNG image could not be encoded".
+QByteArray encodePng(const QImage &image);
+
 } // namespace quadrivo
