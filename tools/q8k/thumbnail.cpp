@@ -59,7 +59,7 @@ public:
 };
 
 // Cell k's square in an image of the whole grid scaled to `size`, on whole pixels, so that
-// neighbouring cells share their edges.
+// neighbouring cells meet without a gap or an overlap.
 QRect scaledCell(int k, QSize size)
 {
     const CellInfo cell = cellInfo(k);
