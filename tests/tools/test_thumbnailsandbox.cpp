@@ -94,16 +94,20 @@ int gnomeSeccompFilter()
                            SCMP_SYS(unshare), SCMP_SYS(mount), SCMP_SYS(pivot_root),
                            SCMP_SYS(perf_event_open), SCMP_SYS(ptrace)})
         seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0);
+    // An argument's comparison, every field given (libseccomp's SCMP_A0 macros leave some out).
+    auto argument = [](unsigned int index, scmp_compare op, scmp_datum_t a, scmp_datum_t b) {
+        return scmp_arg_cmp{index, op, a, b};
+    };
     seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                     SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER));
+                     argument(0, SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER));
     seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-                     SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, TIOCSTI));
+                     argument(1, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, TIOCSTI));
     for (const scmp_datum_t family : {AF_AX25, AF_IPX, AF_APPLETALK, AF_NETROM, AF_BRIDGE, AF_ATMPVC, AF_X25,
                                       AF_ROSE, AF_DECnet, AF_NETBEUI, AF_SECURITY, AF_KEY})
         seccomp_rule_add_exact(filter, SCMP_ACT_ERRNO(EAFNOSUPPORT), SCMP_SYS(socket), 1,
-                               SCMP_A0(SCMP_CMP_EQ, family));
+                               argument(0, SCMP_CMP_EQ, family, 0));
     seccomp_rule_add_exact(filter, SCMP_ACT_ERRNO(EAFNOSUPPORT), SCMP_SYS(socket), 1,
-                           SCMP_A0(SCMP_CMP_GE, AF_NETLINK + 1));
+                           argument(0, SCMP_CMP_GE, AF_NETLINK + 1, 0));
     const int fd = ::memfd_create("gnome-thumbnailer-seccomp", 0);   // inherited: no CLOEXEC
     const bool written = fd >= 0 && seccomp_export_bpf(filter, fd) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
     seccomp_release(filter);
@@ -217,7 +221,11 @@ Run TestThumbnailSandbox::thumbnailInSandbox(const QString &layout, const QStrin
          << QStringLiteral("--ro-bind") << shown << QStringLiteral("/srv/shown")
          << QStringLiteral("--bind") << outputFolder << QStringLiteral("/tmp")
          << QStringLiteral("--ro-bind") << layout << input;
-    // LeakSanitizer's check at exit traces the process, which GNOME's filter refuses.
+    // The sanitizer build's runtime reads its suppression files, and LeakSanitizer's check at
+    // exit traces the process, which GNOME's filter refuses.
+    if (testsupport::kUnderAddressSanitizer)
+        args << QStringLiteral("--ro-bind") << QStringLiteral(QUADRIVO_SANITIZER_SUPPRESSIONS)
+             << QStringLiteral(QUADRIVO_SANITIZER_SUPPRESSIONS);
     const int filter = testsupport::kUnderAddressSanitizer ? -1 : gnomeSeccompFilter();
     if (filter >= 0)
         args << QStringLiteral("--seccomp") << QString::number(filter);
