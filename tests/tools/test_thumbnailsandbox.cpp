@@ -67,6 +67,9 @@ QStringList gnomeSandbox()
 // Why bubblewrap cannot make that sandbox here (empty when it can).
 QString sandboxUnavailable()
 {
+    const QString app = QDir(testsupport::builtAppFolder()).canonicalPath();
+    if (app == QLatin1String("/tmp") || app.startsWith(QLatin1String("/tmp/")))
+        return QStringLiteral("the build folder lies under /tmp, which the sandbox replaces");
     const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
     if (bwrap.isEmpty())
         return QStringLiteral("bwrap is not installed (Debian's bubblewrap)");
