@@ -14,6 +14,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "The q8k tool exports, checks and previews layouts from the command line.")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/data/packagestrip.cmake)
+set(CPACK_QUADRIVO_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

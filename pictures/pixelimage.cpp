@@ -1,5 +1,7 @@
 #include "pictures/pixelimage.h"
 
+#include <QBuffer>
+
 #include <utility>
 
 #include "pictures/error.h"
@@ -65,6 +67,16 @@ QImage decodeBitmapShrunk(const BitmapBytes &bytes, QSize to)
     QString error;
     check(decodeBitmapPixelsShrunk(bytes, to, &pixels, &error), error);
     return imageOf(std::move(pixels));
+}
+
+QByteArray encodePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        raise(QStringLiteral("PNG image could not be encoded"));
+    return bytes;
 }
 
 } // namespace quadrivo

@@ -32,4 +32,7 @@ QImage decodeBitmap(const BitmapBytes &bytes, QSize keep = QSize());
 // decodeBitmapPixelsShrunk() as an image: a large picture already at `to`, any other whole.
 QImage decodeBitmapShrunk(const BitmapBytes &bytes, QSize to);
 
+// The PNG file of the image. Throws PlatformError "PNG image could not be encoded".
+QByteArray encodePng(const QImage &image);
+
 } // namespace quadrivo

@@ -30,6 +30,7 @@ TEST_PACKAGES=(
   libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox
   desktop-file-utils appstream dpkg-dev lintian fakeroot
+  bubblewrap
   clang libclang-rt-14-dev llvm-14
 )
 

@@ -1,6 +1,8 @@
 # Builds the two packages with CPack into a temporary folder and checks them: the Debian package
-# holds the system layout under /usr, depends on Debian's Qt 6 runtime packages, bundles no
-# library and has no lintian error; the archive unpacks into one portable folder that runs.
+# holds the system layout under /usr with its README, NEWS, changelog and copyright, depends on
+# Debian's Qt 6 runtime packages, bundles no library, and lintian (-I --pedantic) reports nothing
+# but the tags the README's packaging part explains; the archive unpacks into one portable folder
+# that runs.
 # Usage: bash package.sh <build folder>
 set -uo pipefail
 BUILD="${1:?usage: $0 <build folder>}"
@@ -20,15 +22,23 @@ dpkg-deb -c "${deb[0]}" >"$OUT/contents"
 for f in ./usr/bin/quadrivo ./usr/bin/q8k ./usr/libexec/quadrivo/q8k-full ./usr/libexec/quadrivo/quadrivo-metafile \
          ./usr/share/quadrivo/System/0.bmp ./usr/share/quadrivo/Tiles/Demo/Demo.Q8S \
          ./usr/share/quadrivo/tiled/quadrivo-layout.js \
-         ./usr/share/applications/org.quadrivo.Quadrivo.desktop ./usr/share/doc/quadrivo/copyright; do
+         ./usr/share/applications/org.quadrivo.Quadrivo.desktop ./usr/share/doc/quadrivo/copyright \
+         ./usr/share/doc/quadrivo/changelog.gz ./usr/share/doc/quadrivo/README.md.gz \
+         ./usr/share/doc/quadrivo/NEWS.gz; do
     grep -q " $f$" "$OUT/contents" || fail "the package has no $f"
 done
 # No shared object of its own: the metafile renderer is a program.
 ! grep -E '\.so(\.|$)' "$OUT/contents" ||
     fail "the package bundles libraries"
-lintian --fail-on error "${deb[0]}" 2>&1 | grep -v 'running with root privileges' >"$OUT/lintian.log"
+lintian -I --pedantic --fail-on error "${deb[0]}" 2>&1 | grep -v 'running with root privileges' >"$OUT/lintian.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || { cat "$OUT/lintian.log" >&2; fail "lintian reports errors"; }
 cat "$OUT/lintian.log"
+# Every other tag is a fault: the hardening flags (hardening-no-bindnow,
+# hardening-no-fortify-functions), the compiler's notes left in the programs, and the rest.
+# arch-dep-package-has-big-usr-share: the demo pictures stay in this one package (README).
+explained='arch-dep-package-has-big-usr-share'
+unexplained="$(awk '/^[EWIPX]: /{print $3}' "$OUT/lintian.log" | grep -vxF -e "$explained" | sort -u)"
+[ -z "$unexplained" ] || fail "lintian reports tags the README does not explain: $unexplained"
 
 tgz=("$OUT"/quadrivo-*-portable.tar.gz)
 [ -f "${tgz[0]}" ] || fail "no portable archive in $(ls "$OUT")"
@@ -36,7 +46,7 @@ mkdir "$OUT/unpacked"
 tar -xzf "${tgz[0]}" -C "$OUT/unpacked" || fail "the archive does not unpack"
 top=("$OUT"/unpacked/*)
 [ "${#top[@]}" -eq 1 ] && [ -d "${top[0]}" ] || fail "the archive does not hold one folder"
-for f in quadrivo q8k q8k-full quadrivo-metafile System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C \
+for f in quadrivo q8k q8k-full quadrivo-metafile README.md NEWS System/0.bmp System/ABOUTFRM.BMP Tiles/Demo/Demo.Q8S Collide/Demo/Demo.Q8C \
          tiled/quadrivo-layout.js; do
     [ -e "${top[0]}/$f" ] || fail "the portable folder has no $f"
 done

@@ -175,6 +175,8 @@ private slots:
     void exportGoesOnAfterAFailure();
     void thumbnailFitsTheSize_data();
     void thumbnailFitsTheSize();
+    void thumbnailNumbersUnreadCells_data();
+    void thumbnailNumbersUnreadCells();
     void iconsAndMetafilesGoThroughTheFullBuild();
     void withoutTheFullBuild_data();
     void withoutTheFullBuild();
@@ -476,6 +478,55 @@ void TestQ8k::thumbnailFitsTheSize()
 // A layout with an icon (with transparent pixels) and metafiles among its bitmaps: q8k hands it
 // to the full build, whose export is the editor's, and without the full build it says so and
 // writes nothing.
+void TestQ8k::thumbnailNumbersUnreadCells_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("128") << 128;
+    QTest::newRow("256") << 256;
+}
+
+// Pictures a thumbnailer cannot read (as in a file manager's sandbox, which shows it the layout
+// alone) still give a thumbnail: each such cell is a grey square with its tile number, the
+// others show their pictures.
+void TestQ8k::thumbnailNumbersUnreadCells()
+{
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12, 4);
+    QList<int> numbers = tilesOneToTwelve();
+    numbers[1] = numbers[2] = 208;   // cells 2 and 3: the same number; cell 7 keeps 7
+    QList<QByteArray> lines = layoutOf(tiles, numbers);
+    for (const int k : {2, 3, 7})
+        lines[k - 1] = LayoutText::pathBytes(root + QStringLiteral("gone/%1.bmp").arg(numbers.at(k - 1)));
+    QVERIFY(writeLines(root + QStringLiteral("a.Q8K"), lines));
+
+    const Run run = q8k({QStringLiteral("thumbnail"), QStringLiteral("a.Q8K"), QStringLiteral("t.png"),
+                         QStringLiteral("--size"), QString::number(size)}, root);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QImage thumb = QImage(root + QStringLiteral("t.png"), "PNG").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(thumb.size(), QSize(size, size * 3 / 4));
+    const int cell = size / 4;
+    auto cellImage = [&](int k) { return thumb.copy((k - 1) % 4 * cell, (k - 1) / 4 * cell, cell, cell); };
+    for (const int k : {2, 3, 7}) {
+        const QImage square = cellImage(k);
+        QCOMPARE(QColor(square.pixel(3, 3)), QColor(0xd4, 0xd4, 0xd4));
+        int dark = 0;
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+                dark += qGray(square.pixel(x, y)) < 0x60;
+        // The digits cover a good part of the square, not a dot.
+        QVERIFY2(dark > cell * cell / 50, qPrintable(QStringLiteral("cell %1: %2 dark pixels").arg(k).arg(dark)));
+    }
+    QCOMPARE(cellImage(2), cellImage(3));
+    QVERIFY(cellImage(2) != cellImage(7));
+    // A cell whose picture was read shows it.
+    QCOMPARE(QColor(cellImage(6).pixel(cell / 2, cell / 2)), tileColour(6, 4));
+}
+
 void TestQ8k::iconsAndMetafilesGoThroughTheFullBuild()
 {
     Session s;
@@ -849,8 +900,9 @@ void TestQ8k::failures_data()
         QStringLiteral("Cannot create file \"@tiles\". Is a directory"));
     row("check of a missing layout", {QStringLiteral("check"), QStringLiteral("none.Q8K")},
         QStringLiteral("Cannot open file \"none.Q8K\". ") + enoent);
-    row("thumbnail with a missing picture", {QStringLiteral("thumbnail"), QStringLiteral("gap.Q8K"), QStringLiteral("t.png")},
-        QStringLiteral("gap.Q8K:7: Cannot open file \"@tiles/99.bmp\". ") + enoent);
+    // A missing picture is drawn as its number; a text without tile numbers is not a layout.
+    row("thumbnail of a text that is not a layout", {QStringLiteral("thumbnail"), QStringLiteral("notes.Q8K"), QStringLiteral("t.png")},
+        QStringLiteral("notes.Q8K:1: Unknown picture file extension (.)"));
 }
 
 void TestQ8k::failures()
@@ -865,6 +917,7 @@ void TestQ8k::failures()
     testsupport::makeTileSet(root + QStringLiteral("linha\nquebrada/"), 0, 12);
     testsupport::makeTileSet(root + QStringLiteral("fim\r\n/"), 0, 12);
     QVERIFY(writeLayoutAndGap(root, tiles));
+    QVERIFY(writeBytes(root + QStringLiteral("notes.Q8K"), QByteArray("Notas do mapa\n\nfim\n")));
     QVERIFY(QFile::copy(root + QStringLiteral("a.Q8K"), tiles + QStringLiteral("5.Q8K")));
     QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("pipe.Q8K")).constData(), 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.Q8K")));
@@ -992,7 +1045,8 @@ void TestQ8k::hostileMetafiles()
         timer.start();
         const Run run = q8k(args, root);
         QVERIFY2(timer.elapsed() < metafileRendererTimeoutMs() + 8000, qPrintable(QString::number(timer.elapsed())));
-        if (refused) {
+        // The thumbnail draws a refused picture's cell as its tile number.
+        if (refused && args.first() == QLatin1String("export")) {
             QCOMPARE(run.err, QStringLiteral("q8k: h.Q8K:1: Metafile image is not valid\n"));
             QCOMPARE(run.status, 1);
             continue;

@@ -2,14 +2,12 @@
 
 #include "tools/q8k/backend.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <utility>
 
 #include "pictures/layoutpictures.h"
 #include "pictures/pixelimage.h"
-#include "pictures/error.h"
 
 namespace quadrivo::q8k {
 
@@ -28,12 +26,7 @@ QByteArray pngBytes(Pixels canvas, int fit)
     QImage image = imageOf(std::move(canvas));
     if (fit > 0)
         image = image.scaled(fit, fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        raise(QStringLiteral("PNG image could not be encoded"));
-    return bytes;
+    return encodePng(image);
 }
 
 } // namespace quadrivo::q8k

@@ -19,6 +19,7 @@
 #include "pictures/error.h"
 #include "tools/q8k/backend.h"
 #include "tools/q8k/q8k.h"
+#include "tools/q8k/thumbnail.h"
 
 namespace quadrivo::q8k {
 
@@ -156,12 +157,6 @@ Pixels composeLayoutText(const QString &layout, const LayoutText &text)
     return canvas;
 }
 
-// The layout file composed; its text is let go before the canvas is encoded.
-Pixels composeLayoutFile(const QString &layout)
-{
-    return composeLayoutText(layout, readLayout(layout));
-}
-
 bool isPngName(const QString &path)
 {
     return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
@@ -283,7 +278,7 @@ int runThumbnail(const QCommandLineParser &parser)
         throw UsageError{QStringLiteral("--size must be a whole number 1 to %1, not \"%2\"")
                              .arg(kLargestThumbnail).arg(parser.value(kSize))};
     return saveAndReport(target, [&] {
-        writeFile(target, pngBytes(composeLayoutFile(layout), size));
+        writeFile(target, thumbnailPng(layout, readLayout(layout), size));
     });
 }
 

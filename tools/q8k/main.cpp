@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "core/privateprograms.h"
 #include "tools/q8k/commandline.h"
 #include "tools/q8k/q8k.h"
+#include "tools/q8k/thumbnail.h"
 
 namespace quadrivo::q8k {
 
@@ -86,14 +88,23 @@ int main(int argc, char *argv[])
     // Past a file size limit a write fails with EFBIG, reported like any failed write, instead
     // of the signal ending the process with a half-made temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The arguments as given, for q8k-full, before Qt sees them.
+    // The arguments as given, for q8k-full, and as the commands read them (decoded as Qt
+    // decodes them). The application object is made from the program's name alone, so that Qt
+    // takes none of them as its own options.
     std::vector<char *> given(argv, argv + argc);
     given.push_back(nullptr);
-    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    int appArgc = 1;
+    const auto command = std::find_if(arguments.cbegin() + 1, arguments.cend(), [](const QString &a) {
+        return !a.startsWith(QLatin1Char('-'));
+    });
+    const auto app = newApplication(appArgc, argv, command == arguments.cend() ? QString() : *command);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
     try {
-        return run(QCoreApplication::arguments());
+        return run(arguments);
     } catch (const UsageError &e) {
         const QString name = e.command.isEmpty() ? kProgram : kProgram + QLatin1Char(' ') + e.command;
         err() << name << ": " << e.message << " (see " << name << " --help)" << Qt::endl;
