@@ -17,7 +17,7 @@ readonly APP_ID=org.quadrivo.Quadrivo
 # of 3 pixels and a title bar of 30 around the window's contents.
 readonly DECORATION_X=3 DECORATION_Y=30
 
-command -v weston >/dev/null && command -v weston-debug >/dev/null ||
+command -v weston >/dev/null && command -v weston-debug >/dev/null && command -v weston-screenshooter >/dev/null ||
     fail "weston is not installed (apt-get install weston)"
 # Debian's Python, with its PIL (python3-pil), whatever other python3 comes first on PATH.
 PYTHON=/usr/bin/python3
@@ -170,14 +170,17 @@ wait_until 5 "Docs/castelo.Q8K" exists_file "$APP/Docs/castelo.Q8K"
 expect_layout_file "$APP/Docs/castelo.Q8K" "$TILES" 0 0 0 0 0 4 0 0 0 0 0 0
 
 step "the screen shows tile 4 in cell 6 and tile 0 in cell 5"
-command -v import >/dev/null || fail "import is not installed (imagemagick)"
 # Tiles are drawn at natural size from the cell's top-left corner, so the cell on the screen must
-# be the tile picture pixel for pixel.
+# be the tile picture pixel for pixel. weston-screenshooter saves weston's output as it is (the
+# debug protocol lets it), into the current folder.
 weston_pointer 1000 700   # off the cells
 sleep 0.5
-import -window root "$WORK/screen.png" || fail "cannot take a screenshot of the X server"
-"$PYTHON" - "$WORK/screen.png" "$TILES" \
-    $((WESTON_X + FRAME_X + CELLS_X)) $((WESTON_Y + FRAME_Y + AREA_Y + CELLS_DY)) <<'EOF' ||
+mkdir -p "$WORK/screenshot"
+(cd "$WORK/screenshot" && WAYLAND_DISPLAY="$SOCKET" timeout 10 weston-screenshooter) ||
+    fail "weston-screenshooter failed"
+screenshot=("$WORK"/screenshot/*.png)
+[ -f "${screenshot[0]}" ] || fail "weston-screenshooter saved no picture"
+"$PYTHON" - "${screenshot[0]}" "$TILES" $((FRAME_X + CELLS_X)) $((FRAME_Y + AREA_Y + CELLS_DY)) <<'EOF' ||
 import sys
 from PIL import Image
 screen = Image.open(sys.argv[1]).convert("RGB")
@@ -190,8 +193,8 @@ for cell, tile in ((6, 4), (5, 0)):
     if shown.tobytes() != picture.tobytes():
         sys.exit(f"cell {cell} on the screen at {x},{y} is not tile {tile}")
 EOF
-    fail "the screen does not show the layout's cells (see $WORK/screen.png with E2E_KEEP=1)"
-[ -z "${E2E_KEEP:-}" ] || echo "screenshot: $WORK/screen.png"
+    fail "the screen does not show the layout's cells (see ${screenshot[0]} with E2E_KEEP=1)"
+[ -z "${E2E_KEEP:-}" ] || echo "screenshot: ${screenshot[0]}"
 
 step "Arquivo > Sair"
 wl_menu a r
