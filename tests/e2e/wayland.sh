@@ -34,7 +34,16 @@ stop_weston() {
 }
 # The program goes before its compositor; after a failure it is killed first, so that it does
 # not end on its own with a broken connection in place of what failed.
-trap 'status=$?; [ "$status" -eq 0 ] || { [ -z "$PID" ] || kill "$PID" 2>/dev/null; };
+# After a failure the windows weston shows and the program's last input and focus events are
+# printed too.
+wayland_report() {
+    [ -s "$WORK/scene.txt" ] && { echo "--- weston's windows ---"; grep -a -A1 'View' "$WORK/scene.txt"; }
+    [ -s "$WORK/protocol.log" ] && { echo "--- the program's last input events ---"
+        grep -a 'wl_keyboard@[0-9]*\.\(enter\|leave\|key\)(\|wl_pointer@[0-9]*\.\(enter\|button\)(\|xdg_popup@' \
+            "$WORK/protocol.log" | tail -n 20; }
+}
+trap 'status=$?; [ "$status" -eq 0 ] || [ "$status" -eq 77 ] ||
+      { [ -z "$PID" ] || kill "$PID" 2>/dev/null; wayland_report >&2; };
       stop_weston; (exit "$status"); cleanup' EXIT
 
 # The scene graph of the running compositor, into $WORK/scene.txt.
@@ -66,8 +75,9 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 [ $((WESTON_X + WESTON_W + 20)) -lt "$screen_w" ] && [ $((WESTON_Y + WESTON_H + 20)) -lt "$screen_h" ] ||
     fail "weston's window fills the X screen: its pointer cannot be placed"
 
-# toplevel <title>: sets VIEW_X, VIEW_Y, VIEW_W, VIEW_H (in weston's output) and VIEW_APP_ID of
-# the one top-level window of that title; fails (status 1) when there is none.
+# toplevel <title>: sets VIEW_X, VIEW_Y, VIEW_W, VIEW_H (in weston's output), VIEW_APP_ID and
+# VIEW_SURFACE (the id of its surface, the same for the compositor and the client) of the one
+# top-level window of that title; fails (status 1) when there is none.
 toplevel() {
     scene_graph || return 1
     local found
@@ -77,12 +87,13 @@ title = sys.argv[2]
 lines = open(sys.argv[1], encoding="utf-8", errors="replace").read().splitlines()
 found = []
 for i, line in enumerate(lines):
-    m = re.search(r"role xdg_toplevel, .*top-level window '(.*)' of (.*), 0x[0-9a-f]+\):$", line)
-    if not m or m.group(1) != title:
+    m = re.search(r"role xdg_toplevel, .*surface ID (\d+), top-level window '(.*)' of (.*), 0x[0-9a-f]+\):$", line)
+    if not m or m.group(2) != title:
         continue
     p = re.search(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", lines[i + 1])
     x0, y0, x1, y1 = map(int, p.groups())
-    found.append(f"VIEW_X={x0} VIEW_Y={y0} VIEW_W={x1 - x0} VIEW_H={y1 - y0} VIEW_APP_ID='{m.group(2)}'")
+    found.append(f"VIEW_X={x0} VIEW_Y={y0} VIEW_W={x1 - x0} VIEW_H={y1 - y0} VIEW_APP_ID='{m.group(3)}' "
+                 f"VIEW_SURFACE={m.group(1)}")
 print("\n".join(found))
 EOF
 )" || return 1
@@ -95,22 +106,33 @@ no_toplevel() { ! toplevel "$1"; }
 popup_open() { scene_graph && grep -q 'role xdg_popup' "$WORK/scene.txt"; }
 popup_closed() { ! popup_open; }
 
-# Keys and clicks go to weston's X window; weston gives them to its focused window.
-send_keys() {
-    xdotool windowfocus "$WESTON_WINDOW" 2>/dev/null
-    xdotool key --delay 60 "$@"
+# keyboard_on <surface>: whether weston's keyboard focus is on that window of the program: the
+# last keyboard focus event the program got is the enter of its surface.
+keyboard_on() {
+    grep -ao 'wl_keyboard@[0-9]*\.\(enter\|leave\)([0-9]*, wl_surface@[0-9]*' "$WORK/protocol.log" |
+        tail -n 1 | grep -q "enter([0-9]*, wl_surface@$1\$"
 }
+# Keys go to weston's X window, and weston gives them to its focused window: focus_window
+# <surface> waits until that is the given one, then keys and text are sent.
+focus_window() {
+    xdotool windowfocus "$WESTON_WINDOW" 2>/dev/null
+    wait_until 3 "weston's keyboard focus on the program's surface $1" keyboard_on "$1"
+}
+# wl_menu <top access key> <entry access key>: an entry of the frame's menu bar. An open menu
+# leaves the keyboard focus on the frame.
 wl_menu() {
-    send_keys "alt+$1"
+    focus_window "$FRAME_SURFACE"
+    xdotool key --delay 60 "alt+$1"
     wait_until 3 "menu alt+$1 to open" popup_open
-    send_keys "$2"
+    focus_window "$FRAME_SURFACE"
+    xdotool key --delay 60 "$2"
     wait_until 3 "menu alt+$1 to close" popup_closed
 }
 wl_choose_file() {
     wait_until 5 "the file dialog \"$1\"" toplevel "$1"
-    xdotool windowfocus "$WESTON_WINDOW" 2>/dev/null
+    focus_window "$VIEW_SURFACE"
     type_text "$2"
-    send_keys Return
+    xdotool key Return
     wait_until 5 "the file dialog \"$1\" to close" no_toplevel "$1"
 }
 # weston_pointer <x> <y>: weston's pointer to a point of its output. Weston's X11 backend takes
@@ -145,7 +167,7 @@ wait_until 10 "the frame \"$TITLE\" in weston" toplevel "$TITLE"
 frame_fitted() { toplevel "$TITLE" && [ "$VIEW_W" = 720 ] && [ "$VIEW_H" = 520 ]; }
 wait_until 3 "the frame to be 720x520 (first shown at ${VIEW_W}x${VIEW_H})" frame_fitted
 FRAME_X=$((VIEW_X + DECORATION_X)) FRAME_Y=$((VIEW_Y + DECORATION_Y))
-FRAME_APP_ID="$VIEW_APP_ID"
+FRAME_APP_ID="$VIEW_APP_ID" FRAME_SURFACE="$VIEW_SURFACE"
 [ -z "$(xdotool search --pid "$PID" 2>/dev/null)" ] || fail "the program has windows on the X server"
 
 step "Tiles > Carregar de: the demo set"
@@ -159,7 +181,8 @@ sleep "$(awk -v s="${E2E_TIME_SCALE:-3}" 'BEGIN { print 0.3 * s }')"
 
 step "slot 4, Novo, a click on cell 6"
 frame_click $((PANEL_X + 65 * 4 + 32)) $((PANEL_Y + 1 + 32))
-send_keys ctrl+n
+focus_window "$FRAME_SURFACE"
+xdotool key ctrl+n
 let_first_tick_pass
 frame_click $((CELLS_X + 128 + 64)) $((AREA_Y + CELLS_DY + 128 + 64))
 
