@@ -23,12 +23,14 @@ EDITOR_PACKAGES=(
 )
 # The tests, the on-screen tests, the benchmarks, the packages and the sanitizer build.
 # llvm-14 brings llvm-symbolizer, which the sanitizer runtime runs for its reports; clang only
-# recommends it.
+# recommends it. weston and qt6-wayland: one on-screen test runs the editor as a Wayland client;
+# shared-mime-info: the install test reads the installed MIME type as desktops do.
 TEST_PACKAGES=(
   python3 python3-pil
   tiled
   libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+  weston qt6-wayland shared-mime-info
   desktop-file-utils appstream dpkg-dev lintian fakeroot
   bubblewrap
   clang libclang-rt-14-dev llvm-14

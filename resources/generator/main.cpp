@@ -41,10 +41,10 @@ bool writePng(const QImage &image, const QString &path)
     return false;
 }
 
-bool writeMarker(const QString &path, const QByteArray &line)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(line) == line.size())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size())
         return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
@@ -77,8 +77,8 @@ int main(int argc, char **argv)
     ok &= writeBmp(quadrivo::art::emptySlot(), systemFolder + QStringLiteral("0.bmp"));
     ok &= writeBmp(quadrivo::art::aboutBanner(), systemFolder + QStringLiteral("ABOUTFRM.BMP"));
 
-    ok &= writeMarker(tileFolder + QStringLiteral("Demo.Q8S"), QByteArrayLiteral("Quadrivo demo tile set\r\n"));
-    ok &= writeMarker(collideFolder + QStringLiteral("Demo.Q8C"),
+    ok &= writeFile(tileFolder + QStringLiteral("Demo.Q8S"), QByteArrayLiteral("Quadrivo demo tile set\r\n"));
+    ok &= writeFile(collideFolder + QStringLiteral("Demo.Q8C"),
                       QByteArrayLiteral("Quadrivo demo collision set\r\n"));
     for (int n = 0; n < quadrivo::art::kDemoTileCount; ++n) {
         const quadrivo::art::TileArt art = quadrivo::art::demoTile(n);
@@ -92,11 +92,21 @@ int main(int argc, char **argv)
         ok &= writePng(icons[i], iconFolder + QString::number(i) + QStringLiteral(".png"));
     ok &= writePng(quadrivo::art::programIcon(16), iconFolder + QStringLiteral("program16.png"));
     ok &= writePng(quadrivo::art::programIcon(32), iconFolder + QStringLiteral("program32.png"));
-    // The same picture for the desktop, laid out as the hicolor icon theme has it.
+    // The same picture for the desktop, and the layout files' picture named after their MIME type
+    // (its "/" as "-"), laid out as the hicolor icon theme has them.
+    const QString layoutIcon = QStringLiteral("application-x-quadrivo-layout");
     for (const int size : quadrivo::art::programIconThemeSizes()) {
-        const QString folder = iconFolder + QStringLiteral("hicolor/%1x%1/apps/").arg(size);
-        ok &= makeFolder(folder) && writePng(quadrivo::art::programIcon(size), folder + QStringLiteral("quadrivo.png"));
+        const QString folder = iconFolder + QStringLiteral("hicolor/%1x%1/").arg(size);
+        ok &= makeFolder(folder + QStringLiteral("apps"))
+              && writePng(quadrivo::art::programIcon(size), folder + QStringLiteral("apps/quadrivo.png"));
+        ok &= makeFolder(folder + QStringLiteral("mimetypes"))
+              && writePng(quadrivo::art::layoutFileIcon(size), folder + QStringLiteral("mimetypes/%1.png").arg(layoutIcon));
     }
+    const QString scalable = iconFolder + QStringLiteral("hicolor/scalable/");
+    ok &= makeFolder(scalable + QStringLiteral("apps"))
+          && writeFile(scalable + QStringLiteral("apps/quadrivo.svg"), quadrivo::art::programIconSvg());
+    ok &= makeFolder(scalable + QStringLiteral("mimetypes"))
+          && writeFile(scalable + QStringLiteral("mimetypes/%1.svg").arg(layoutIcon), quadrivo::art::layoutFileIconSvg());
 
     return ok ? 0 : 1;
 }

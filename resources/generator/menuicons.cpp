@@ -2,7 +2,9 @@
 
 #include "resources/menuicon.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QString>
 
 #include <array>
 #include <cstring>
@@ -576,17 +578,53 @@ QImage help()
     return c.image();
 }
 
-// A grid of cols x rows cells of `cell` px, with a black line between them and round about,
-// and a grey drop shadow.
-QImage programGrid(int size, int cols, int rows, int cell, const char *colors)
+// The same drawing as vector shapes: every fill is one square-cornered rectangle of its colour,
+// laid over the ones before, so that an SVG renderer at the drawing's size (or a whole multiple of
+// it) gives the pixels of the bitmap drawing.
+class SvgCanvas
 {
-    Canvas c(size);
-    const int w = cols * (cell + 1) + 1;
-    const int h = rows * (cell + 1) + 1;
-    const int x0 = (size - w - 1) / 2;
-    const int y0 = (size - h - 1) / 2;
-    c.fill(x0 + 1, y0 + 1, w, h, 'd');
-    c.fill(x0, y0, w, h, 'k');
+public:
+    explicit SvgCanvas(int size)
+        : mSize(size)
+    {
+    }
+
+    void set(int x, int y, char c) { fill(x, y, 1, 1, c); }
+
+    void fill(int x, int y, int w, int h, char c)
+    {
+        const QRgb rgb = paletteColor(c);
+        if (qAlpha(rgb) == 0 || w <= 0 || h <= 0)
+            return;   // transparent: nothing to lay
+        mShapes += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                       .arg(x)
+                       .arg(y)
+                       .arg(w)
+                       .arg(h)
+                       .arg(QColor(rgb).name())
+                       .toLatin1();
+    }
+
+    QByteArray document() const
+    {
+        const QByteArray size = QByteArray::number(mSize);
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + size + "\" height=\"" + size
+               + "\" viewBox=\"0 0 " + size + " " + size + "\" shape-rendering=\"crispEdges\">\n"
+               + mShapes + "</svg>\n";
+    }
+
+private:
+    int mSize;
+    QByteArray mShapes;
+};
+
+// A grid of cols x rows cells of `cell` px at (x0, y0), with a black line between them and round
+// about; each cell has its colour of `colors`, dithered with the lighter partner colour.
+template<typename C>
+void drawGrid(C &c, int x0, int y0, int cols, int rows, int cell, const char *colors)
+{
+    c.fill(x0, y0, cols * (cell + 1) + 1, rows * (cell + 1) + 1, 'k');
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < cols; ++i) {
             const char color = colors[j * cols + i];
@@ -612,8 +650,84 @@ QImage programGrid(int size, int cols, int rows, int cell, const char *colors)
                         c.set(cx + x, cy + y, light);
         }
     }
+}
+
+// The program's picture at `size`: the grid centred, with a grey drop shadow.
+template<typename C>
+void drawProgramIcon(C &c, int size)
+{
+    int cols = 4, rows = 3, cell = (size - 4) / 4 - 1;   // the cell that leaves a pixel of shadow and a margin: 6 at 32 px
+    const char *colors = "gbtgyrdbggyr";
+    if (size <= 16) {
+        cols = 2, rows = 2, cell = 6;
+        colors = "gbry";
+    }
+    const int w = cols * (cell + 1) + 1;
+    const int h = rows * (cell + 1) + 1;
+    const int x0 = (size - w - 1) / 2;
+    const int y0 = (size - h - 1) / 2;
+    c.fill(x0 + 1, y0 + 1, w, h, 'd');
+    drawGrid(c, x0, y0, cols, rows, cell, colors);
+}
+
+// The layout file's picture at `size`: a page with its top right corner folded over, a grey drop
+// shadow, the 4x3 grid of the program's picture on it and, where there is room, lines of text
+// under the grid (a layout file is text naming the cells' pictures).
+template<typename C>
+void drawLayoutFileIcon(C &c, int size)
+{
+    const int x0 = size / 8, width = size - 2 * x0, height = size - 1, fold = size / 4;
+    const int right = x0 + width - 1, bottom = height - 1;
+    // Rows of the page: in the corner's rows the page ends at the fold's diagonal.
+    const auto rowEnd = [&](int y) { return y < fold ? right - fold + 1 + y : right; };
+    for (int y = 0; y < height; ++y)
+        c.fill(x0 + 1, y + 1, rowEnd(y) - x0 + 1, 1, 'd');
+    for (int y = 0; y < height; ++y) {
+        c.fill(x0, y, rowEnd(y) - x0 + 1, 1, 'k');
+        if (y > 0 && y < bottom)
+            c.fill(x0 + 1, y, rowEnd(y) - x0 - 1, 1, 'w');
+    }
+    // The folded flap: the triangle under the diagonal, outlined on its left and at its foot.
+    const int flapX = right - fold + 1;
+    for (int v = 1; v < fold - 1; ++v) {
+        c.set(flapX, v, 'k');
+        c.fill(flapX + 1, v, v - 1, 1, 's');
+    }
+    c.fill(flapX, fold - 1, fold, 1, 'k');
+
+    const int pad = size / 24;   // none at 16 and 22 px, where the grid needs all the room
+    const int inner = width - 2 - 2 * pad;
+    const int cell = (inner - 1) / 4 - 1;
+    const int gridW = 4 * (cell + 1) + 1, gridH = 3 * (cell + 1) + 1;
+    const int gridY = fold + 1;
+    drawGrid(c, x0 + 1 + pad + (inner - gridW) / 2, gridY, 4, 3, cell, "gbtgyrdbggyr");
+    for (int y = gridY + gridH + 1, line = 0; y + 2 <= bottom; y += 2, ++line)
+        c.fill(x0 + 1 + pad, y, line % 2 ? inner * 3 / 4 : inner, 1, 'd');
+}
+
+// Up to 48 px the pictures are drawn for their size, with one-pixel lines; from 64 px on they
+// are the 32 px picture enlarged by a whole factor, pixel for pixel, so that they stay crisp.
+template<typename Draw>
+QImage themePicture(int size, Draw draw)
+{
+    if (size >= 64 && size % 32 == 0)
+        return themePicture(32, draw).scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    Canvas c(size);
+    draw(c, size);
     return c.image();
 }
+
+// The scalable form of a picture: its 32 px drawing as shapes.
+template<typename Draw>
+QByteArray themeSvg(Draw draw)
+{
+    SvgCanvas c(32);
+    draw(c, 32);
+    return c.document();
+}
+
+const auto kProgramIcon = [](auto &c, int size) { drawProgramIcon(c, size); };
+const auto kLayoutFileIcon = [](auto &c, int size) { drawLayoutFileIcon(c, size); };
 
 } // namespace
 
@@ -646,13 +760,22 @@ std::vector<QImage> menuIcons()
 
 QImage programIcon(int size)
 {
-    if (size <= 16)
-        return programGrid(size, 2, 2, 6, "gbry");
-    if (size >= 64 && size % 32 == 0)
-        return programIcon(32).scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    // The cell that leaves a pixel of shadow and a margin round the grid: 6 at 32 px.
-    const int cell = (size - 4) / 4 - 1;
-    return programGrid(size, 4, 3, cell, "gbtgyrdbggyr");
+    return themePicture(size, kProgramIcon);
+}
+
+QByteArray programIconSvg()
+{
+    return themeSvg(kProgramIcon);
+}
+
+QImage layoutFileIcon(int size)
+{
+    return themePicture(size, kLayoutFileIcon);
+}
+
+QByteArray layoutFileIconSvg()
+{
+    return themeSvg(kLayoutFileIcon);
 }
 
 std::vector<int> programIconThemeSizes()

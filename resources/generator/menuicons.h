@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <vector>
@@ -14,7 +15,16 @@ std::vector<QImage> menuIcons();
 // enlarged by a whole factor, pixel for pixel, so that it stays crisp.
 QImage programIcon(int size);
 
-// The sizes of the program icon in the desktop's hicolor theme.
+// The picture of a layout file (its MIME type's icon): a page with a folded corner, the 4x3 grid
+// and lines of text, drawn for its size like the program's picture.
+QImage layoutFileIcon(int size);
+
+// The scalable (SVG) forms of the two: the 32 px drawing as square-cornered shapes, so that a
+// renderer gives that drawing's pixels at 32 px and at every whole multiple of it.
+QByteArray programIconSvg();
+QByteArray layoutFileIconSvg();
+
+// The sizes of the program icon and the layout file icon in the desktop's hicolor theme.
 std::vector<int> programIconThemeSizes();
 
 } // namespace quadrivo::art

@@ -34,6 +34,30 @@ for f in bin/quadrivo bin/q8k libexec/quadrivo/q8k-full libexec/quadrivo/quadriv
     [ -e "$PREFIX/$f" ] || fail "the install has no $f"
 done
 [ ! -e "$APP/System" ] || fail "the install put System beside the executable"
+
+step "icons: the program's and the layout files' MIME type icon, at each size and scalable"
+# The names as desktops look them up: the desktop entry's Icon, and the icon that the MIME
+# database (made from the installed type, in a copy) gives the layout type.
+app_icon="$(sed -n 's/^Icon=//p' "$PREFIX/share/applications/org.quadrivo.Quadrivo.desktop")"
+mime_type="$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$PREFIX/share/mime/packages/org.quadrivo.Quadrivo.xml")"
+[ "$mime_type" = application/x-quadrivo-layout ] || fail "the installed MIME type is '$mime_type'"
+cp -r "$PREFIX/share/mime" "$WORK/mime"
+update-mime-database "$WORK/mime" || fail "update-mime-database refuses the installed MIME type"
+mime_icon="$(sed -n "s|^$mime_type:||p" "$WORK/mime/icons")"
+[ "$mime_icon" = "${mime_type/\//-}" ] ||
+    fail "the MIME database gives $mime_type the icon '$mime_icon', not its name with - for /"
+[ "$(sed -n "s|^$mime_type:||p" "$WORK/mime/generic-icons")" = text-x-generic ] ||
+    fail "the MIME database gives $mime_type no generic icon text-x-generic"
+expected_icons=("scalable/apps/$app_icon.svg" "scalable/mimetypes/$mime_icon.svg")
+for size in 16 22 24 32 48 64 128 256; do
+    expected_icons+=("${size}x${size}/apps/$app_icon.png" "${size}x${size}/mimetypes/$mime_icon.png")
+done
+diff <(printf '%s\n' "${expected_icons[@]}" | LC_ALL=C sort) \
+     <(cd "$PREFIX/share/icons/hicolor" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >&2 ||
+    fail "the icons installed under share/icons/hicolor are not the expected ones (diff above)"
+for f in "${expected_icons[@]}"; do
+    [ -s "$PREFIX/share/icons/hicolor/$f" ] || fail "the installed icon $f is empty"
+done
 [ ! -e "$APP/q8k-full" ] || fail "the install put q8k-full on PATH, beside q8k"
 [ ! -e "$APP/quadrivo-metafile" ] || fail "the install put the metafile renderer on PATH"
 chmod -R a-w "$PREFIX"

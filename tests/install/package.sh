@@ -18,6 +18,9 @@ depends="$(dpkg-deb -f "${deb[0]}" Depends)"
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libseccomp2; do
     grep -q "\b$p\b" <<<"$depends" || fail "the package does not depend on $p: $depends"
 done
+# Without Qt's Wayland plugin the editor reaches a Wayland desktop only through XWayland.
+recommends="$(dpkg-deb -f "${deb[0]}" Recommends)"
+grep -q '\bqt6-wayland\b' <<<"$recommends" || fail "the package does not recommend qt6-wayland: $recommends"
 dpkg-deb -c "${deb[0]}" >"$OUT/contents"
 for f in ./usr/bin/quadrivo ./usr/bin/q8k ./usr/libexec/quadrivo/q8k-full ./usr/libexec/quadrivo/quadrivo-metafile \
          ./usr/share/quadrivo/System/0.bmp ./usr/share/quadrivo/Tiles/Demo/Demo.Q8S \

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QSet>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QtEndian>
 
@@ -61,6 +63,8 @@ private slots:
     void programIconSizes();
     void themeIcons_data();
     void themeIcons();
+    void scalableIcons_data();
+    void scalableIcons();
 
     void tileSet_data();
     void tileSet();
@@ -120,28 +124,65 @@ void TestResources::programIconSizes()
 
 void TestResources::themeIcons_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<int>("size");
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        QTest::newRow(qPrintable(QString::number(size))) << size;
+    // The program's icon, and the layout files' icon named after their MIME type.
+    for (const char *name : {"apps/quadrivo", "mimetypes/application-x-quadrivo-layout"})
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%s %d", name, size) << QString::fromLatin1(name) << size;
 }
 
 void TestResources::themeIcons()
 {
+    QFETCH(QString, name);
     QFETCH(int, size);
-    const QString path = QStringLiteral(QUADRIVO_HICOLOR_DIR "/%1x%1/apps/quadrivo.png").arg(size);
+    const QString path = QStringLiteral(QUADRIVO_HICOLOR_DIR "/%1x%1/%2.png").arg(size).arg(name);
     const QImage image(path, "PNG");
     QVERIFY2(!image.isNull(), qPrintable(path));
     QCOMPARE(image.size(), QSize(size, size));
-    // Transparent in the top right corner (past the shadow), drawn in the middle.
+    // Transparent in the top right corner (past the shadow, or the page's folded corner), drawn
+    // in the middle.
     QCOMPARE(qAlpha(image.pixel(size - 1, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
     // The two sizes the window uses are the very pictures the desktop gets.
-    if (size == 16 || size == 32)
+    if (name == QLatin1String("apps/quadrivo") && (size == 16 || size == 32))
         QCOMPARE(pixelHash(image), pixelHash(QImage(QStringLiteral(":/icons/program%1.png").arg(size))));
     // The large ones are the 32 px picture enlarged pixel for pixel.
     if (size >= 64) {
-        const QImage small(QStringLiteral(":/icons/program32.png"));
+        const QImage small(QStringLiteral(QUADRIVO_HICOLOR_DIR "/32x32/%1.png").arg(name), "PNG");
         QCOMPARE(pixelHash(image), pixelHash(small.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    }
+}
+
+void TestResources::scalableIcons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("program") << QStringLiteral("apps/quadrivo");
+    QTest::newRow("layout file") << QStringLiteral("mimetypes/application-x-quadrivo-layout");
+}
+
+// The SVG form of each icon is the picture of the PNG sizes: rendered at 32 px and at the sizes
+// enlarged from it, it gives their pixels exactly, transparency included.
+void TestResources::scalableIcons()
+{
+    QFETCH(QString, name);
+    const QString path = QStringLiteral(QUADRIVO_HICOLOR_DIR "/scalable/%1.svg").arg(name);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    QSvgRenderer svg(file.readAll());
+    QVERIFY2(svg.isValid(), qPrintable(path));
+    QCOMPARE(svg.defaultSize(), QSize(32, 32));
+    QCOMPARE(svg.viewBoxF(), QRectF(0, 0, 32, 32));
+    for (const int size : {32, 64, 128, 256}) {
+        QImage rendered(size, size, QImage::Format_ARGB32_Premultiplied);
+        rendered.fill(Qt::transparent);
+        {
+            QPainter painter(&rendered);
+            svg.render(&painter, QRectF(0, 0, size, size));
+        }
+        const QImage png(QStringLiteral(QUADRIVO_HICOLOR_DIR "/%1x%1/%2.png").arg(size).arg(name), "PNG");
+        QVERIFY(!png.isNull());
+        QCOMPARE(rendered.convertToFormat(QImage::Format_ARGB32), png.convertToFormat(QImage::Format_ARGB32));
     }
 }
 

@@ -93,6 +93,9 @@ int main(int argc, char *argv[])
     fonts.wait();   // before the first widget asks for a font
     QApplication::setStyle(new StartStyle);
     QApplication::setApplicationName(QStringLiteral("quadrivo"));
+    // The desktop entry's id: a Wayland desktop matches the windows (their app_id) to the entry
+    // and its icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quadrivo.Quadrivo"));
     QApplication::setWindowIcon(quadrivo::programIcon());
 
     // Qt's dialogs and buttons, the reasons of the boxes and the dialogs' dates all in Portuguese.
