@@ -29,6 +29,7 @@ TEST_PACKAGES=(
   tiled
   libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+  xdg-utils
   desktop-file-utils appstream dpkg-dev lintian fakeroot
   clang libclang-rt-14-dev llvm-14
 )
