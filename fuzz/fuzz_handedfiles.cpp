@@ -1,6 +1,6 @@
 // Any bytes on the running editor's socket, in pieces of any size: the reader ends within its
 // bounds, and a message it takes holds only absolute, NUL-free paths, and encodes back to the
-// very bytes it was read from.
+// very bytes it was read from (the server reads nothing after a complete message).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &path : reader.paths())
         if (!path.startsWith(u'/') || path.contains(QChar(0)))
             failed("a path that is not absolute or holds a NUL");
-    if (taken < bytes.size() || quadrivo::encodeHandedFiles(reader.paths()) != bytes)
+    // The message ends where the reading stopped (what follows is never read); a message that
+    // ended inside a piece would have made the reading invalid.
+    if (quadrivo::encodeHandedFiles(reader.paths()) != bytes.left(qMin(taken, bytes.size())))
         failed("the message does not encode back to its bytes");
     return 0;
 }
