@@ -234,3 +234,18 @@ put("fuzz_exportname", "latin1", b"\x01/pasta/cora\xe7\xe3o.Q8K")
 put("fuzz_exportname", "line_ends", b"\x02/a/b\r\nc.d\ne")
 put("fuzz_exportname", "empty", b"")
 put("fuzz_exportname", "repeated_delimiter", b"\x03abcabcabcab")
+
+# Messages of a later start to the running editor (the first byte picks the size of the pieces
+# they arrive in).
+def handed(paths):
+    out = b"Q8KF" + struct.pack(">I", len(paths))
+    for path in paths:
+        data = path.encode()
+        out += struct.pack(">I", len(data)) + data
+    return out
+
+
+put("fuzz_handedfiles", "one", b"\x07" + handed(["/home/ana/castelo.Q8K"]))
+put("fuzz_handedfiles", "two", b"\x00" + handed(["/tmp/jogo.2 ñandú/a.Q8K", "/t/Demo/Demo.Q8S"]))
+put("fuzz_handedfiles", "none", b"\x03" + handed([]))
+put("fuzz_handedfiles", "relative", b"\x05" + handed(["castelo.Q8K"]))

@@ -122,10 +122,15 @@ bool FileDialog::execute(QWidget *owner)
         return false;
     }
 
-    const QFileInfo file(chosen.first());
+    choose(chosen.first());
+    return true;
+}
+
+void FileDialog::choose(const QString &path)
+{
+    const QFileInfo file(path);
     mFileName = file.absoluteFilePath();
     QDir::setCurrent(file.absolutePath());
-    return true;
 }
 
 } // namespace quadrivo

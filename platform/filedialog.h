@@ -30,6 +30,9 @@ public:
     // user chose a name; fileName() then holds its absolute path, with the default extension
     // added when the typed name had none.
     bool execute(QWidget *owner);
+    // What a choice of `path` in the dialog leaves: fileName() its absolute path, and the
+    // process's current folder its folder. For a file handed to the program without the dialog.
+    void choose(const QString &path);
 
     // The Qt name filter for the dialog's combo: the description as written, and the patterns
     // after the "|" made usable by Qt.

@@ -31,6 +31,9 @@ TEST_PACKAGES=(
   libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox
   weston qt6-wayland shared-mime-info
+  # xdg-open tells a file's type by the MIME database only through libfile-mimeinfo-perl,
+  # which xdg-utils just recommends.
+  xdg-utils libfile-mimeinfo-perl
   desktop-file-utils appstream dpkg-dev lintian fakeroot
   bubblewrap
   clang libclang-rt-14-dev llvm-14

@@ -152,10 +152,11 @@ found_window() {
 
 no_window() { [ -z "$(windows_of "$1" "${2:-}")" ]; }
 
+# start_program [arguments...]
 start_program() {
     # The current folder resolves names without a folder (exports of NONAME windows).
     cd "$WORK" || fail "cannot enter $WORK"
-    "$APP/quadrivo" >"$WORK/program.log" 2>&1 &
+    "$APP/quadrivo" "$@" >"$WORK/program.log" 2>&1 &
     PID=$!
 }
 
@@ -307,6 +308,17 @@ expect_layout_file() {
         echo "found in $file:" >&2; cat -A "$file" >&2
         fail "layout file $file differs from what was expected"
     fi
+}
+
+# write_layout <file> <folder> <number>...: a layout of the 12 cells folder + number + ".bmp".
+write_layout() {
+    local file="$1" folder="$2" n
+    shift 2
+    [ $# -eq 12 ] || fail "write_layout needs 12 numbers"
+    mkdir -p "$(dirname "$file")"
+    : >"$file"
+    for n in "$@"; do printf '%s%s.bmp\r\n' "$folder" "$n" >>"$file"; done
+    for n in "$@"; do printf '%s\r\n' "$n" >>"$file"; done
 }
 
 # Little-endian unsigned field of a file: le <file> <offset> <bytes>.

@@ -1,6 +1,6 @@
 # The options of quadrivo, with no display at all: --help and --version print and exit 0, an
-# unknown option or an argument is refused with one line on stderr and status 2, and the editor
-# itself, alone or with Qt's options, stops with one line and status 1 instead of Qt's abort.
+# unknown option is refused with one line on stderr and status 2, and the editor itself, alone,
+# with files to open or with Qt's options, stops with one line and status 1 instead of Qt's abort.
 # Usage: bash commandline.sh <quadrivo executable>
 set -uo pipefail
 EXE="${1:?usage: $0 <quadrivo executable>}"
@@ -22,6 +22,8 @@ run() {
 for opt in --help -h; do
     run 0 "$opt"
     grep -q -- '--version' "$WORK/out" || fail "quadrivo $opt does not list --version"
+    grep -q -- '--new-instance' "$WORK/out" || fail "quadrivo $opt does not list --new-instance"
+    grep -q -- '\[FILE\.\.\.\]' "$WORK/out" || fail "quadrivo $opt does not name the files it opens"
     [ ! -s "$WORK/err" ] || fail "quadrivo $opt wrote to stderr: $(cat "$WORK/err")"
 done
 run 0 --version
@@ -49,6 +51,9 @@ no_display -style fusion
 no_display -style=fusion
 no_display --style fusion
 no_display -geometry 600x450+10+10 -reverse -qwindowtitle Outro
+# Files to open and --new-instance need the display too.
+no_display castelo.Q8K Demo.Q8S
+no_display --new-instance castelo.Q8K
 # An empty DISPLAY or WAYLAND_DISPLAY names no display either.
 env -u QT_QPA_PLATFORM DISPLAY= WAYLAND_DISPLAY= "$EXE" >"$WORK/out" 2>"$WORK/err"
 status=$?
@@ -67,7 +72,6 @@ refused() {
 refused bogus --bogus
 refused x -x
 refused help-me --help-me
-refused castelo.Q8K castelo.Q8K
 # An unknown option is refused even beside a known one.
 refused bogus --version --bogus
 refused bogus -style fusion --bogus

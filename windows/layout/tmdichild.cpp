@@ -66,6 +66,7 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFocusPolicy(Qt::ClickFocus);   // skipped by Tab
     Memo1->setFont(codeViewFont());
+    Memo1->setAcceptDrops(false);   // files dropped on it go to the frame
     auto *codeLayout = new QVBoxLayout(GroupBox1);
     codeLayout->setContentsMargins(2, 0, 2, 2);
     codeLayout->addWidget(Memo1);
@@ -152,6 +153,8 @@ void TMDIChild::Timer1Timer()
     runHandler(window(), [&] {
         if (mProgram.state.LayoutSource == Fresh) {
             const QString folder = mTileSetFolder();
+            if (folder.isEmpty())
+                return;   // no tile set loaded yet: nothing to fill with
             const QString picture = tilePicturePath(folder, 0);
             for (ImageControl *cell : RS)
                 cell->loadFromFile(picture);
@@ -170,6 +173,8 @@ void TMDIChild::RSClick(int cell)
     runHandler(window(), [&] {
         const int tile = mProgram.state.SelectedTile;
         const QString folder = mTileSetFolder();
+        if (folder.isEmpty())
+            return;   // no tile set loaded yet: nothing to place
         RS[cell - 1]->loadFromFile(tilePicturePath(folder, tile));
         mText.assignTile(cell, folder, tile);
         showText();

@@ -23,7 +23,8 @@ class ImageControl;
 // bar while it is the active window; the entries that are the frame's commands are announced as
 // signals, which the frame connects when it makes the window. The window knows nothing of the
 // frame: what it reads from it, the active tile set folder, comes through `tileSetFolder`, asked
-// at the moment of each fill or click.
+// at the moment of each fill or click (empty while no tile set is loaded: a click then places
+// nothing).
 class TMDIChild : public QWidget, public MainMenuEntries
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,7 @@ void addOptions(QCommandLineParser &parser, bool listQtOptions)
 
 } // namespace
 
-int handleCommandLine(int argc, char *argv[])
+int handleCommandLine(int argc, char *argv[], EditorStart &start)
 {
     if (argc <= 1)
         return displayGiven(false) ? -1 : refuseWithoutDisplay();
@@ -85,7 +86,16 @@ int handleCommandLine(int argc, char *argv[])
         parser.setApplicationDescription(QStringLiteral(
             "Quadrivo 1.1 KT, the editor of screen layouts for tile games.\n"
             "Without options it opens the editor, which needs a graphical session.\n"
+            "Tile set and collision set markers given load first, as Tiles > Carregar de loads\n"
+            "them, then every other file opens in a layout window, as Arquivo > Abrir opens it.\n"
+            "When an editor of the same user runs on the same display, the files open there.\n"
             "Layouts are exported and checked from the command line with q8k."));
+        parser.addPositionalArgument(QStringLiteral("files"),
+                                     QStringLiteral("Layouts (.Q8K) to open, tile set (.Q8S, ...) or collision set (.Q8C) markers to load."),
+                                     QStringLiteral("[FILE...]"));
+        parser.addOption(QCommandLineOption(
+            QStringLiteral("new-instance"),
+            QStringLiteral("Start an editor of its own, even when one runs for this user on this display.")));
         // Qt's options are single words after one dash (-style fusion), as Qt reads them.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addHelpOption();
@@ -112,12 +122,12 @@ int handleCommandLine(int argc, char *argv[])
         std::printf("quadrivo %s\n", QUADRIVO_VERSION);
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "quadrivo: Unexpected argument '%s': the editor opens no file. Try quadrivo --help.\n",
-                     qPrintable(parser.positionalArguments().constFirst()));
-        return 2;
-    }
     if (!displayGiven(parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"))))
         return refuseWithoutDisplay();
+    // Absolute from the folder the command was given in: the running editor that may take
+    // them has a current folder of its own.
+    for (const QString &file : parser.positionalArguments())
+        start.files.append(QFileInfo(file).absoluteFilePath());
+    start.newInstance = parser.isSet(QStringLiteral("new-instance"));
     return -1;
 }

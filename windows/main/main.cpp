@@ -2,6 +2,7 @@
 #include <QProxyStyle>
 
 #include <csignal>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include "core/paths.h"
 #include "platform/quitsignals.h"
 #include "platform/settingsfolder.h"
+#include "platform/singleinstance.h"
 #include "resources/icons.h"
 #include "windows/main/commandline.h"
 #include "windows/main/programstart.h"
@@ -76,8 +78,26 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (const int status = handleCommandLine(argc, argv); status >= 0)
+    EditorStart start;
+    if (const int status = handleCommandLine(argc, argv, start); status >= 0)
         return status;
+
+    // One editor per user and display: a later start hands its files to the running one and
+    // ends, before it connects to the display. Without a private runtime folder, or when the
+    // socket's place holds something that is not ours, every start is an editor of its own.
+    const QString socketPath = start.newInstance ? QString() : quadrivo::editorSocketPath();
+    if (!socketPath.isEmpty()) {
+        switch (quadrivo::handToRunningEditor(socketPath, start.files)) {
+        case quadrivo::HandOver::Handed:
+            return 0;
+        case quadrivo::HandOver::Failed:
+            std::fputs("quadrivo: the editor already running did not answer; starting another one.\n", stderr);
+            break;
+        case quadrivo::HandOver::NoEditor:
+        case quadrivo::HandOver::Refused:
+            break;
+        }
+    }
 
     // Past a file size limit a write fails with EFBIG and the error box says so, instead of the
     // signal ending the program with its windows and their unsaved layouts.
@@ -97,6 +117,11 @@ int main(int argc, char *argv[])
     // and its icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quadrivo.Quadrivo"));
     QApplication::setWindowIcon(quadrivo::programIcon());
+    // Listening before the windows are made: a start that comes meanwhile finds this editor, and
+    // what it hands over waits in the socket until the event loop runs.
+    quadrivo::EditorServer editorServer;
+    if (!socketPath.isEmpty())
+        editorServer.listen(socketPath);
 
     // Qt's dialogs and buttons, the reasons of the boxes and the dialogs' dates all in Portuguese.
     const ProgramLanguage language;
@@ -116,5 +141,11 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
     program.Principal->show();
+    TPrincipal *frame = program.Principal;
+    QObject::connect(&editorServer, &quadrivo::EditorServer::filesHanded, frame, [frame](const QStringList &files) {
+        frame->bringToFront();
+        frame->openHandedFiles(files);
+    });
+    frame->openHandedFiles(start.files);
     return app.exec();
 }

@@ -1,20 +1,27 @@
 #include "windows/main/tprincipal.h"
 
 #include <QAction>
-#include <QEvent>
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
+#include "core/handedfiles.h"
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/paths.h"
@@ -125,6 +132,9 @@ TPrincipal::TPrincipal(Program &program, QWidget *parent)
     createControls();
     createActions();
     createMenus();
+    // Layout files and set markers dropped anywhere on the frame, its palette and its layout
+    // windows included (their controls take no drops of their own).
+    setAcceptDrops(true);
     connect(ClientArea, &QMdiArea::subWindowActivated, this, &TPrincipal::updateMenus);
     updateMenus();
 
@@ -377,6 +387,11 @@ QString TPrincipal::tileSetFolder() const
     return CTPath->text();
 }
 
+bool TPrincipal::tileSetLoaded() const
+{
+    return CTPath->text() != notLoadedMarker();
+}
+
 void TPrincipal::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -419,10 +434,17 @@ void TPrincipal::FormCreate()
 
 void TPrincipal::Carregarde1Click()
 {
+    loadTileSet();
+}
+
+void TPrincipal::loadTileSet(const QString &marker)
+{
     runHandler(this, [&] {
         const QString previousChoice = OpenDialog1.fileName();
         const QString previousCurrent = QDir::currentPath();
-        if (!OpenDialog1.execute(this))
+        if (!marker.isEmpty())
+            OpenDialog1.choose(marker);
+        else if (!OpenDialog1.execute(this))
             return;
         const QString folder = folderOf(OpenDialog1.fileName());
         // Cell clicks write this folder into a line of the layout text; a line break in it
@@ -474,7 +496,14 @@ void TPrincipal::SLClick(int slot)
 
 TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
 {
-    auto *child = new TMDIChild(mProgram, [this] { return tileSetFolder(); });
+    // Before the first tile set (a layout handed to the editor) the window is given no folder:
+    // its cells then place nothing.
+    auto *child = new TMDIChild(mProgram, [this] { return tileSetLoaded() ? tileSetFolder() : QString(); });
+    // Its Novo and Abrir wait for the first tile set as the frame's do.
+    for (const auto &[item, action] : {std::pair{child->FileNewItem, FileNew1}, std::pair{child->FileOpenItem, FileOpen1}}) {
+        item->setEnabled(action->isEnabled());
+        connect(action, &QAction::changed, item, [item = item, action = action] { item->setEnabled(action->isEnabled()); });
+    }
     connect(child, &TMDIChild::newLayoutRequested, this, &TPrincipal::FileNew1Execute);
     connect(child, &TMDIChild::openLayoutRequested, this, &TPrincipal::FileOpen1Execute);
     connect(child, &TMDIChild::exitRequested, this, &TPrincipal::FileExit1Execute);
@@ -517,15 +546,108 @@ void TPrincipal::FileNew1Execute()
 
 void TPrincipal::FileOpen1Execute()
 {
+    openLayout();
+}
+
+void TPrincipal::openLayout(const QString &file)
+{
     runHandler(this, [&] {
         OpenDialog.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Docs));
-        if (OpenDialog.execute(this))
+        if (!file.isEmpty())
+            OpenDialog.choose(file);
+        if (!file.isEmpty() || OpenDialog.execute(this))
             CreateMDIChild(OpenDialog.fileName());
         // After the window is made (see FileNew1Execute), and after a cancelled dialog too. The
         // order matters: a file that cannot be read throws out of CreateMDIChild before this
         // line, and its window then fills by the value the command before left.
         mProgram.state.LayoutSource = FromText;
     });
+}
+
+void TPrincipal::openHandedFiles(const QStringList &paths)
+{
+    mHandedFiles += markersFirst(paths);
+    if (!mTakingHandedFiles && !mHandedFiles.isEmpty()) {
+        mTakingHandedFiles = true;
+        QTimer::singleShot(0, this, &TPrincipal::takeNextHandedFile);
+    }
+}
+
+void TPrincipal::takeNextHandedFile()
+{
+    // Windows made before any of them ticks would not all fill (see TMDIChild::Timer1Timer), and
+    // the user's own box or dialog comes first: wait for either to end.
+    const bool filling = mFillAwaited && mFillAwaited->Timer1.isActive();
+    if (filling || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(filling ? 20 : 100, this, &TPrincipal::takeNextHandedFile);
+        return;
+    }
+    if (mHandedFiles.isEmpty()) {
+        mTakingHandedFiles = false;
+        return;
+    }
+    const QString path = mHandedFiles.takeFirst();
+    if (handedFileKind(path) == HandedFileKind::SetMarker) {
+        loadTileSet(path);
+    } else {
+        const qsizetype before = ClientArea->subWindowList().size();
+        openLayout(path);
+        // A window whose file cannot be read is made all the same, and fills too.
+        const QList<TMDIChild *> windows = layoutWindows();
+        if (windows.size() > before)
+            mFillAwaited = windows.last();
+    }
+    QTimer::singleShot(0, this, &TPrincipal::takeNextHandedFile);
+}
+
+void TPrincipal::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+QStringList TPrincipal::droppableFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile() || handedFileKind(url.toLocalFile()) == HandedFileKind::Other)
+            return {};
+        files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+void TPrincipal::dragEnterEvent(QDragEnterEvent *event)
+{
+    // A refused drag is not accepted, so the pointer shows that it cannot be dropped here.
+    if (droppableFiles(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TPrincipal::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppableFiles(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TPrincipal::dropEvent(QDropEvent *event)
+{
+    const QStringList files = droppableFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened after the drop has ended, so the other program is not kept waiting for its answer.
+    openHandedFiles(files);
 }
 
 void TPrincipal::openDerivedLayout(const QString &path)

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "platform/elidedlabel.h"
 #include "platform/filedialog.h"
@@ -11,6 +13,7 @@
 
 class QAction;
 class QLabel;
+class QMimeData;
 class QMdiArea;
 class QMdiSubWindow;
 class QStatusBar;
@@ -77,6 +80,8 @@ public:
 
     // The active tile set folder, as CTPath shows it.
     QString tileSetFolder() const;
+    // Whether a tile set was loaded: CTPath no longer shows "<Não-Carregado>".
+    bool tileSetLoaded() const;
 
     // Handlers.
     void FormCreate();
@@ -87,6 +92,10 @@ public:
     void FileOpen1Execute();
     void FileExit1Execute();
     void HelpAbout1Execute();
+    // Carregar de and Abrir: with no file, through their dialogs; with one, as if it had been
+    // chosen there (the same load or window, the same boxes, the same folders left current).
+    void loadTileSet(const QString &marker = QString());
+    void openLayout(const QString &file = QString());
     void cascadeLayoutWindows();
     void minimizeAllLayoutWindows();
 
@@ -97,20 +106,37 @@ public:
     // Opens the collision layout that a layout window's Detectar Colisão wrote to `path`.
     void openDerivedLayout(const QString &path);
 
+    // Files handed to the editor (its command line, a drop, a later start): the set markers load
+    // as Carregar de loads them, then every other file opens as Abrir opens it, each in the order
+    // given. They are taken one at a time, each after the layout window of the one before has
+    // done its first fill, and never while a box, a dialog or a menu is open.
+    void openHandedFiles(const QStringList &paths);
+    // Shows the frame over the desktop's other windows, as asked by a later start.
+    void bringToFront();
+    // The local files of a drag, when every one of them is a layout or a set marker; else none.
+    static QStringList droppableFiles(const QMimeData *data);
+
     TMDIChild *activeLayoutWindow() const;
     QList<TMDIChild *> layoutWindows() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
     void createActions();
     void createMenus();
     void updateMenus();
+    void takeNextHandedFile();
 
     Program &mProgram;
     bool mPlaced = false;
     bool mFrameFitted = false;
+    QStringList mHandedFiles;
+    bool mTakingHandedFiles = false;
+    QPointer<TMDIChild> mFillAwaited;   // the window the next handed file waits for
 };
