@@ -21,7 +21,8 @@ EDITOR_PACKAGES=(
   qt6-svg-dev libemf2svg-dev libwmf-dev libseccomp-dev
   fonts-dejavu-core fonts-liberation
 )
-# The tests, the on-screen tests, the benchmarks, the packages and the sanitizer build.
+# The tests, the on-screen tests (the accessibility ones read the editor through a session bus
+# and the accessibility bus), the benchmarks, the packages and the sanitizer build.
 # llvm-14 brings llvm-symbolizer, which the sanitizer runtime runs for its reports; clang only
 # recommends it.
 TEST_PACKAGES=(
@@ -29,6 +30,7 @@ TEST_PACKAGES=(
   tiled
   libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+  dbus-bin at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev lintian fakeroot
   clang libclang-rt-14-dev llvm-14
 )

@@ -54,6 +54,8 @@ public:
     void FormCreate();
     void Timer1Timer();
     void RSClick(int cell);   // cell 1..12
+    // An arrow key on a cell: the focus moves to the neighbouring cell that way, if any.
+    void moveCellFocus(int cell, int columns, int rows);
     void SalvarComo1Click();
     void FileCloseItemClick();
     void ExportarBitmap1Click();
@@ -81,6 +83,7 @@ signals:
 private:
     void createMenus();
     void showText();
+    void nameCells();
     QList<QImage> cellImages() const;
 
     Program &mProgram;

@@ -9,6 +9,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "core/paths.h"
+#include "platform/imagecontrol.h"
 #include "platform/quitsignals.h"
 #include "platform/settingsfolder.h"
 #include "resources/icons.h"
@@ -94,6 +95,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new StartStyle);
     QApplication::setApplicationName(QStringLiteral("quadrivo"));
     QApplication::setWindowIcon(quadrivo::programIcon());
+    // Slots and cells read as buttons with a press action to screen readers.
+    quadrivo::ImageControl::installAccessibility();
 
     // Qt's dialogs and buttons, the reasons of the boxes and the dialogs' dates all in Portuguese.
     const ProgramLanguage language;

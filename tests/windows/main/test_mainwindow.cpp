@@ -547,12 +547,20 @@ void TestMainWindow::menuEntries()
             if (action->objectName() == name)
                 entry = action;
     QVERIFY(entry);
-    QCOMPARE(entry->text(), text);
+    // The caption alone is the entry's name to assistive tools; the menu shows the shortcut after
+    // a tab, as it would a caption written with one.
+    QVERIFY(!entry->text().contains(u'\t'));
+    QString shown = entry->text();
+    if (!entry->shortcut().isEmpty())
+        shown += u'\t' + entry->shortcut().toString(QKeySequence::NativeText);
+    QCOMPARE(shown, text);
     QCOMPARE(entry->property("imageIndex").toInt(), int(icon));
     QVERIFY(!entry->icon().isNull());
     QCOMPARE(entry->statusTip(), statusTip);
-    // Only the frame's actions carry the keys, so they work whichever menu the bar shows.
-    QVERIFY(entry->shortcut().isEmpty());
+    // Only the frame's actions carry live keys, so they work whichever menu the bar shows: an
+    // entry's shortcut is bound to its open menu alone.
+    if (!entry->shortcut().isEmpty())
+        QCOMPARE(entry->shortcutContext(), Qt::WidgetShortcut);
     QCOMPARE(entry->isEnabled(), enabledAtStart);
 
     loadSet();
