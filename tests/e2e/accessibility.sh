@@ -22,6 +22,14 @@ sleep "$(awk -v s="${E2E_TIME_SCALE:-3}" 'BEGIN { print 0.3 * s }')"
 step "the frame's accessible tree"
 "$PYTHON" "$TREE" frame "$TILES" || fail "the frame's accessible tree is not as expected"
 
+step "the keys of the open Arquivo menu"
+focus "$MAIN"
+xdotool key alt+a
+wait_until 3 "the Arquivo menu" menu_open
+"$PYTHON" "$TREE" menu "$TILES" || fail "the open menu's accessible tree is not as expected"
+xdotool key Escape Escape
+wait_until 3 "the Arquivo menu to close" menu_closed
+
 step "Novo, then the layout window's accessible tree"
 focus "$MAIN"
 xdotool key ctrl+n

@@ -1,9 +1,10 @@
 """Reads the running editor through the accessibility bus, as a screen reader does.
 
-Usage: accessible_tree.py frame|layout <tile set folder, ending with "/">
+Usage: accessible_tree.py frame|menu|layout <tile set folder, ending with "/">
 
 frame: the editor shows the demo set loaded and no layout window. Checks the names of the tool
 bars, the labels, the frame's menu entries and the slots.
+menu: the frame's Arquivo menu is open. Checks that Novo and Abrir have their keys.
 layout: the editor shows one fresh layout window, NONAME1, besides. Checks the names of its
 cells, then presses slot 4 of page 3 and cell 6 through their press actions, as an assistive
 tool would, and checks that the cell is then named by tile 34 and that lines 6 and 18 of the
@@ -81,12 +82,7 @@ def check_frame(frame, tiles):
     one(frame, "label", "Tile Selecionado: 0")
     one(frame, "label", "Conjunto Ativo: " + tiles)
 
-    print("-- menu entries: the caption, the shortcut as the entry's key binding")
-    for name, keys in (("Novo", "Ctrl+N"), ("Abrir", "Ctrl+O")):
-        entry = one(frame, "menu item", name)
-        bindings = [entry.queryAction().getKeyBinding(i) for i in range(entry.queryAction().nActions)]
-        if keys not in bindings:
-            fail("menu entry %r has the key bindings %s, not %s" % (name, bindings, keys))
+    print("-- menu entries: named by their captions")
     for entry in find(frame, "menu item"):
         if "\t" in entry.name:
             fail("menu entry named with a tab: %r" % entry.name)
@@ -95,6 +91,15 @@ def check_frame(frame, tiles):
     slots = find(palette, "push button")
     if [s.name for s in slots] != ["Tile %d" % i for i in range(10)]:
         fail("the slots are named %s" % [s.name for s in slots])
+
+
+def check_menu(frame):
+    print("-- the open menu's entries: the shortcut as the entry's key binding")
+    for name, keys in (("Novo", "Ctrl+N"), ("Abrir", "Ctrl+O")):
+        entry = one(frame, "menu item", name)
+        action = entry.queryAction()
+        wait_for("menu entry %r to have the key %s" % (name, keys),
+                 lambda: keys in [action.getKeyBinding(i) for i in range(action.nActions)])
 
 
 def check_layout(app, frame, tiles):
@@ -135,8 +140,8 @@ def check_layout(app, frame, tiles):
 
 def main():
     global SCALE
-    if len(sys.argv) != 3 or sys.argv[1] not in ("frame", "layout"):
-        fail("usage: accessible_tree.py frame|layout <tile set folder>")
+    if len(sys.argv) != 3 or sys.argv[1] not in ("frame", "menu", "layout"):
+        fail("usage: accessible_tree.py frame|menu|layout <tile set folder>")
     tiles = sys.argv[2]
     SCALE = float(os.environ.get("E2E_TIME_SCALE", "3"))
 
@@ -146,6 +151,8 @@ def main():
     frame = one(app, "frame", "Quadrivo 1.1 KT")
     if sys.argv[1] == "frame":
         check_frame(frame, tiles)
+    elif sys.argv[1] == "menu":
+        check_menu(frame)
     else:
         check_layout(app, frame, tiles)
     print("PASS: accessible tree, " + sys.argv[1])

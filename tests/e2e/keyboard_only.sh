@@ -45,8 +45,15 @@ step "the scroll bar to page 3, Tab to the slots, slot 4 (tile 34), Space"
 # The scroll bar has the focus the frame gave at start and got back from the dialog.
 keys Right Right Right Tab Right Right Right Right space
 
-step "Novo, then Tab to cell 1 and place it there, in cell 3 and in cell 12"
+step "Arquivo opened and left, then Novo by its key from the menu bar"
+# Escape closes the menu and leaves the bar focused: Ctrl+N must still have one binding there.
+keys alt+a
+wait_until 3 "the Arquivo menu to open" menu_open
+keys Escape
+wait_until 3 "the Arquivo menu to close" menu_closed
 keys ctrl+n
+
+step "Tab to cell 1 and place the tile there, in cell 3 and in cell 12"
 let_first_tick_pass
 keys Tab space Right Right Return Down Down Right KP_Enter
 

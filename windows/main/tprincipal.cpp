@@ -323,15 +323,22 @@ void TPrincipal::createMenus()
         connect(item, &QAction::triggered, linked, &QAction::trigger);
         connect(linked, &QAction::changed, item, [item, linked] { item->setEnabled(linked->isEnabled()); });
     };
-    // The menu shows the key beside the caption and assistive tools read it as the entry's
-    // shortcut. It is bound to the open menu only: the frame's actions keep the keys everywhere
-    // else (a second live binding of one key would make both ambiguous).
-    auto showShortcut = [](QAction *item, const QKeySequence &keys) {
-        item->setShortcut(keys);
+    // While Arquivo is open its Novo and Abrir carry their keys as shortcuts: the menu shows
+    // them after the captions, and assistive tools read them as the entries' keys. Only then,
+    // because the frame's actions carry the keys, and a second live binding of one key (the
+    // entry's, through a focused menu bar) would leave both ambiguous; while a menu is open the
+    // frame's actions are not live.
+    QMenu *arquivo = MainMenu1.first();
+    connect(arquivo, &QMenu::aboutToShow, this, [this] {
+        FileNewItem->setShortcut(FileNew1->shortcut());
+        FileOpenItem->setShortcut(FileOpen1->shortcut());
+    });
+    connect(arquivo, &QMenu::aboutToHide, this, [this] {
+        FileNewItem->setShortcut({});
+        FileOpenItem->setShortcut({});
+    });
+    for (QAction *item : {FileNewItem, FileOpenItem})
         item->setShortcutContext(Qt::WidgetShortcut);
-    };
-    showShortcut(FileNewItem, QKeySequence(Qt::CTRL | Qt::Key_N));
-    showShortcut(FileOpenItem, QKeySequence(Qt::CTRL | Qt::Key_O));
     link(FileNewItem, FileNew1);
     link(FileOpenItem, FileOpen1);
     link(FileCloseItem, FileClose1);
