@@ -31,6 +31,9 @@ constexpr int kClientWidth = 512;
 constexpr int kClientHeight = 536;
 constexpr int kCodeTop = 386;
 constexpr int kCodeHeight = 150;
+// A line of a layout file may be megabytes long: a cell's name and description keep the start
+// of its lines, as long as a file name may be.
+constexpr qsizetype kNameTextLimit = 255;
 
 } // namespace
 
@@ -135,14 +138,20 @@ void TMDIChild::showText()
     Memo1->horizontalScrollBar()->setValue(horizontal);
 }
 
+void TMDIChild::nameCell(int k)
+{
+    // By its number and the tile its text gives it, described by its picture's file name.
+    const QByteArray number = mText.number(k).left(kNameTextLimit);
+    const QByteArray address = mText.address(k);
+    const QByteArray fileName = address.mid(address.lastIndexOf('/') + 1).left(kNameTextLimit);
+    RS[k - 1]->setAccessibleName(controlName("Cell %1, tile %2").arg(k).arg(QString::fromLocal8Bit(number).trimmed()));
+    RS[k - 1]->setAccessibleDescription(LayoutText::pathFromBytes(fileName));
+}
+
 void TMDIChild::nameCells()
 {
-    // Each cell by its number and the tile its text gives it, described by its picture's file.
-    for (int k = 1; k <= kCellCount; ++k) {
-        RS[k - 1]->setAccessibleName(
-            controlName("Cell %1, tile %2").arg(k).arg(QString::fromLocal8Bit(mText.number(k)).trimmed()));
-        RS[k - 1]->setAccessibleDescription(QFileInfo(LayoutText::pathFromBytes(mText.address(k))).fileName());
-    }
+    for (int k = 1; k <= kCellCount; ++k)
+        nameCell(k);
 }
 
 void TMDIChild::moveCellFocus(int cell, int columns, int rows)
@@ -205,7 +214,7 @@ void TMDIChild::RSClick(int cell)
         RS[cell - 1]->loadFromFile(tilePicturePath(folder, tile));
         mText.assignTile(cell, folder, tile);
         showText();
-        nameCells();
+        nameCell(cell);
     });
 }
 

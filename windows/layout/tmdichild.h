@@ -83,6 +83,7 @@ signals:
 private:
     void createMenus();
     void showText();
+    void nameCell(int k);
     void nameCells();
     QList<QImage> cellImages() const;
 

@@ -101,6 +101,7 @@ private slots:
     void twelveHugeCellsHoldOnlySmallImages();
     void fromTextOpensTheLinesOwnBytes();
     void tenMegabyteLineIsShownShortened();
+    void longLinesGiveShortCellNames();
     void abrirFileOfLineEnds();
 
     void salvarComoWritesTheTextAsItIsThen();
@@ -1016,6 +1017,25 @@ void TestLayoutWindow::tenMegabyteLineIsShownShortened()
     QCOMPARE(view.size(), 24);
     QCOMPARE(view.first().size(), 2 * quadrivo::LayoutText::kDisplayLineKeep + 1);
     QCOMPARE(view.mid(1), lines.mid(1));
+}
+
+// Screen readers get the start of a long line, never the whole of it.
+void TestLayoutWindow::longLinesGiveShortCellNames()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    QStringList lines = placeholderLines();
+    lines[0] = QStringLiteral("/pasta/") + QString(1024 * 1024, u'x') + QStringLiteral(".bmp");
+    lines[12] = QString(1024 * 1024, u'7');
+    const QString layout = s.programFolder() + QStringLiteral("Docs/longo.Q8K");
+    QVERIFY(writeLayoutFile(layout, lines));
+
+    TMDIChild *w = s.abrir(layout);
+    QVERIFY(w);
+    QVERIFY(ticked(w));
+    QCOMPARE(w->RS[0]->accessibleName(), QStringLiteral("Cell 1, tile ") + QString(255, u'7'));
+    QCOMPARE(w->RS[0]->accessibleDescription(), QString(255, u'x'));
 }
 
 // The largest layout file there may be, 24 lines and then nothing but line ends: the window
