@@ -65,6 +65,13 @@ constexpr Translation kPortuguese[] = {
      "new file, and may now be incomplete)",
      "%1 (o arquivo estava sendo escrito no lugar, por ter outros links físicos ou porque a pasta "
      "não aceita arquivo novo, e pode ter ficado incompleto)"},
+    {kControlNameContext, "Tile %1", "Tile %1"},
+    {kControlNameContext, "Cell %1, tile %2", "Célula %1, tile %2"},
+    {kControlNameContext, "Tile palette", "Paleta de tiles"},
+    {kControlNameContext, "Palette page", "Página da paleta"},
+    {kControlNameContext, "Selected tile and active tile set", "Tile selecionado e conjunto ativo"},
+    {kControlNameContext, "Selected tile: %1", "Tile Selecionado: %1"},
+    {kControlNameContext, "Active tile set: %1", "Conjunto Ativo: %1"},
     // The type of a folder in the file dialogs' list: Qt's translation has it only for the
     // dialog's own context ("Pasta"), not for the icon provider the list asks.
     {"QAbstractFileIconProvider", "Folder", "Pasta"},
@@ -75,6 +82,11 @@ constexpr Translation kPortuguese[] = {
 QString ownReason(const char *english)
 {
     return QCoreApplication::translate(kReasonContext, english);
+}
+
+QString controlName(const char *english)
+{
+    return QCoreApplication::translate(kControlNameContext, english);
 }
 
 QString systemReason(int code)

@@ -23,8 +23,16 @@ QString ownReason(const char *english);
 // installed translator knows gets Qt's text, as before.
 QString systemReason(int code);
 
-// The program's Portuguese: its own reasons, the system's reasons that Qt leaves untranslated,
-// and the few texts of Qt's file dialogs that Qt's Brazilian Portuguese translation lacks.
+// The names assistive tools read for the program's controls (a slot's tile, a cell and its tile,
+// what a tool bar or a label holds): their context for the translators. Written in English here,
+// said in the program's language by its translator.
+inline constexpr const char kControlNameContext[] = "quadrivo::ControlName";
+// A control's name, translated: `english` is one of the texts of kControlNameContext.
+QString controlName(const char *english);
+
+// The program's Portuguese: its own reasons, the names of its controls, the system's reasons
+// that Qt leaves untranslated, and the few texts of Qt's file dialogs that Qt's Brazilian
+// Portuguese translation lacks.
 // Installed by the editor beside Qt's own translation; answers nothing else.
 class PortugueseTexts : public QTranslator
 {

@@ -21,7 +21,8 @@ EDITOR_PACKAGES=(
   qt6-svg-dev libemf2svg-dev libwmf-dev libseccomp-dev
   fonts-dejavu-core fonts-liberation
 )
-# The tests, the on-screen tests, the benchmarks, the packages and the sanitizer build.
+# The tests, the on-screen tests (the accessibility ones read the editor through a session bus
+# and the accessibility bus), the benchmarks, the packages and the sanitizer build.
 # llvm-14 brings llvm-symbolizer, which the sanitizer runtime runs for its reports; clang only
 # recommends it. weston and qt6-wayland: one on-screen test runs the editor as a Wayland client;
 # shared-mime-info: the install test reads the installed MIME type as desktops do.
@@ -34,6 +35,7 @@ TEST_PACKAGES=(
   # xdg-open tells a file's type by the MIME database only through libfile-mimeinfo-perl,
   # which xdg-utils just recommends.
   xdg-utils libfile-mimeinfo-perl
+  dbus-bin at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev lintian fakeroot
   bubblewrap
   clang libclang-rt-14-dev llvm-14

@@ -63,6 +63,7 @@ cleanup() {
         kill "$PID" 2>/dev/null
         wait "$PID" 2>/dev/null
     fi
+    stop_session_bus
     if [ -n "$WORK" ]; then
         if [ -n "${E2E_KEEP:-}" ]; then
             echo "kept: $WORK"
@@ -485,4 +486,31 @@ expect_metafile_cells() {
         found="$(od -An -v -tx1 -j $((54 + (383 - 2) * 1536 + (cell_x + 2) * 3)) -N 3 "$1" | tr -d ' \n')"
         [ "$found" = ffffff ] || fail "the cell at x $cell_x of $1 is not white beside the rectangle: $found"
     done
+}
+
+# --- A session bus of the test's own (dbus-run-session), with the accessibility bus that
+# at-spi2-core starts on it, for what assistive tools see of the program.
+
+BUS_PID="" BUS_ALIVE=""
+
+# start_session_bus: a session bus for the programs started from here on, made with the private
+# home (so its helpers write nothing of the user's). It lives until stop_session_bus (or the end
+# of the test) removes the file its command waits on.
+start_session_bus() {
+    command -v dbus-run-session >/dev/null || fail "dbus-run-session is not installed (dbus-bin)"
+    BUS_ALIVE="$WORK/session bus"
+    : >"$BUS_ALIVE"
+    dbus-run-session -- bash -c 'printf "%s" "$DBUS_SESSION_BUS_ADDRESS" >"$1.address"
+        while [ -e "$1" ]; do sleep 0.1; done' _ "$BUS_ALIVE" >"$WORK/bus.log" 2>&1 &
+    BUS_PID=$!
+    wait_until 5 "the session bus" test -s "$BUS_ALIVE.address"
+    DBUS_SESSION_BUS_ADDRESS="$(cat "$BUS_ALIVE.address")"
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+stop_session_bus() {
+    [ -n "$BUS_PID" ] || return 0
+    rm -f -- "$BUS_ALIVE"
+    wait "$BUS_PID" 2>/dev/null
+    BUS_PID=""
 }

@@ -14,6 +14,7 @@
 #include "core/exportname.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/reasons.h"
 #include "pictures/bitmapfile.h"
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
@@ -30,6 +31,9 @@ constexpr int kClientWidth = 512;
 constexpr int kClientHeight = 536;
 constexpr int kCodeTop = 386;
 constexpr int kCodeHeight = 150;
+// A line of a layout file may be megabytes long: a cell's name and description keep the start
+// of its lines, as long as a file name may be.
+constexpr qsizetype kNameTextLimit = 255;
 
 } // namespace
 
@@ -43,16 +47,6 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
 {
     setObjectName(QStringLiteral("MDIChild"));
     setFixedSize(kClientWidth, kClientHeight);
-
-    for (int k = 1; k <= kCellCount; ++k) {
-        const CellInfo cell = cellInfo(k);
-        auto *image = new ImageControl(false, this);
-        image->setPictureCache(&mProgram.pictures);
-        image->setObjectName(QStringLiteral("RS%1").arg(k, 2, 10, QLatin1Char('0')));
-        image->setGeometry(cell.x, cell.y, kCellSize, kCellSize);
-        connect(image, &ImageControl::clicked, this, [this, k] { RSClick(k); });
-        RS[k - 1] = image;
-    }
 
     GroupBox1 = new QGroupBox(QString::fromUtf8(" Código "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -71,6 +65,24 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
     codeLayout->setContentsMargins(2, 0, 2, 2);
     codeLayout->addWidget(Memo1);
     showText();
+
+    // The cells are made after the code view, so that they follow it in the focus chain: the
+    // view keeps the focus a new window gives, and Tab goes on from it to the cells, 1 to 12
+    // (Tab itself never stops at the view).
+    for (int k = 1; k <= kCellCount; ++k) {
+        const CellInfo cell = cellInfo(k);
+        auto *image = new ImageControl(false, this);
+        image->setPictureCache(&mProgram.pictures);
+        image->setObjectName(QStringLiteral("RS%1").arg(k, 2, 10, QLatin1Char('0')));
+        image->setGeometry(cell.x, cell.y, kCellSize, kCellSize);
+        // Reached with Tab only: a click places without moving the focus, as it always did.
+        image->setFocusPolicy(Qt::TabFocus);
+        connect(image, &ImageControl::clicked, this, [this, k] { RSClick(k); });
+        connect(image, &ImageControl::arrowPressed, this, [this, k](int columns, int rows) { moveCellFocus(k, columns, rows); });
+        RS[k - 1] = image;
+    }
+
+    nameCells();
 
     createMenus();
 
@@ -127,11 +139,39 @@ void TMDIChild::showText()
     Memo1->horizontalScrollBar()->setValue(horizontal);
 }
 
+void TMDIChild::nameCell(int k)
+{
+    // By its number and the tile its text gives it, described by its picture's file name.
+    const QByteArray number = mText.number(k).left(kNameTextLimit);
+    const QByteArray address = mText.address(k);
+    const QByteArray fileName = address.mid(address.lastIndexOf('/') + 1).left(kNameTextLimit);
+    RS[k - 1]->setAccessibleName(controlName("Cell %1, tile %2").arg(k).arg(QString::fromLocal8Bit(number).trimmed()));
+    RS[k - 1]->setAccessibleDescription(LayoutText::pathFromBytes(fileName));
+}
+
+void TMDIChild::nameCells()
+{
+    for (int k = 1; k <= kCellCount; ++k)
+        nameCell(k);
+}
+
+void TMDIChild::moveCellFocus(int cell, int columns, int rows)
+{
+    const CellInfo from = cellInfo(cell);
+    const int column = from.column + columns;
+    const int row = from.row + rows;
+    // At the edges of the grid the focus stays.
+    if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows)
+        return;
+    RS[row * kGridColumns + column]->setFocus(Qt::OtherFocusReason);
+}
+
 void TMDIChild::loadText(const QString &path)
 {
     QString error;
     check(mText.load(path, &error), error);
     showText();
+    nameCells();
 }
 
 void TMDIChild::FormCreate()
@@ -160,6 +200,7 @@ void TMDIChild::Timer1Timer()
                 cell->loadFromFile(picture);
             mText.makeFresh(folder);
             showText();
+            nameCells();
         } else {
             for (int k = 1; k <= kCellCount; ++k)
                 RS[k - 1]->loadFromFile(mText.address(k));   // the line's own bytes
@@ -178,6 +219,7 @@ void TMDIChild::RSClick(int cell)
         RS[cell - 1]->loadFromFile(tilePicturePath(folder, tile));
         mText.assignTile(cell, folder, tile);
         showText();
+        nameCell(cell);
     });
 }
 

@@ -55,6 +55,8 @@ public:
     void FormCreate();
     void Timer1Timer();
     void RSClick(int cell);   // cell 1..12
+    // An arrow key on a cell: the focus moves to the neighbouring cell that way, if any.
+    void moveCellFocus(int cell, int columns, int rows);
     void SalvarComo1Click();
     void FileCloseItemClick();
     void ExportarBitmap1Click();
@@ -82,6 +84,8 @@ signals:
 private:
     void createMenus();
     void showText();
+    void nameCell(int k);
+    void nameCells();
     QList<QImage> cellImages() const;
 
     Program &mProgram;

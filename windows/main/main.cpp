@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "core/paths.h"
+#include "platform/imagecontrol.h"
 #include "platform/quitsignals.h"
 #include "platform/settingsfolder.h"
 #include "platform/singleinstance.h"
@@ -122,6 +123,8 @@ int main(int argc, char *argv[])
     quadrivo::EditorServer editorServer;
     if (!socketPath.isEmpty())
         editorServer.listen(socketPath);
+    // Slots and cells read as buttons with a press action to screen readers.
+    quadrivo::ImageControl::installAccessibility();
 
     // Qt's dialogs and buttons, the reasons of the boxes and the dialogs' dates all in Portuguese.
     const ProgramLanguage language;

@@ -25,6 +25,7 @@
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/paths.h"
+#include "core/reasons.h"
 #include "platform/boxes.h"
 #include "platform/imagecontrol.h"
 #include "platform/placement.h"
@@ -161,7 +162,8 @@ void TPrincipal::createControls()
     ClientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(ClientArea);
 
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    // Tool bars are named by their titles to assistive tools; these titles are shown nowhere else.
+    ToolBar1 = addToolBar(controlName("Tile palette"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
@@ -172,13 +174,8 @@ void TPrincipal::createControls()
     Panel1 = new QWidget;
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedSize(681, 84);
-    for (int i = 0; i < kSlotCount; ++i) {
-        SL[i] = new ImageControl(true, Panel1);
-        SL[i]->setPictureCache(&mProgram.pictures);
-        SL[i]->setObjectName(QStringLiteral("SL%1").arg(i));
-        SL[i]->setGeometry(65 * i, 1, 64, 64);
-        connect(SL[i], &ImageControl::clicked, this, [this, i] { SLClick(i); });
-    }
+    // Made before the slots, so that it comes before them in the focus chain: the bar stays the
+    // first to take the focus when the frame is activated, and Tab goes on from it to the slots.
     SB1 = new ScrollBar(Qt::Horizontal, Panel1);
     SB1->setObjectName(QStringLiteral("SB1"));
     SB1->setGeometry(0, 67, 649, 16);
@@ -187,11 +184,24 @@ void TPrincipal::createControls()
     SB1->setPageStep(1);
     SB1->setValue(0);
     SB1->setFocusPolicy(Qt::StrongFocus);
+    SB1->setAccessibleName(controlName("Palette page"));
+    for (int i = 0; i < kSlotCount; ++i) {
+        SL[i] = new ImageControl(true, Panel1);
+        SL[i]->setPictureCache(&mProgram.pictures);
+        SL[i]->setObjectName(QStringLiteral("SL%1").arg(i));
+        SL[i]->setGeometry(65 * i, 1, 64, 64);
+        // Reached with Tab only: a click selects without moving the focus, as it always did.
+        SL[i]->setFocusPolicy(Qt::TabFocus);
+        connect(SL[i], &ImageControl::clicked, this, [this, i] { SLClick(i); });
+        connect(SL[i], &ImageControl::arrowPressed, this, [this, i](int columns, int) { moveSlotFocus(i, columns); });
+    }
     connect(SB1, &QScrollBar::valueChanged, this, &TPrincipal::SB1Change);
+    connect(SB1, &QScrollBar::valueChanged, this, &TPrincipal::nameSlots);
+    nameSlots();
     ToolBar1->addWidget(Panel1);
 
     addToolBarBreak();
-    ToolBar3 = addToolBar(QStringLiteral("ToolBar3"));
+    ToolBar3 = addToolBar(controlName("Selected tile and active tile set"));
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setMovable(false);
     ToolBar3->setFloatable(false);
@@ -323,11 +333,22 @@ void TPrincipal::createMenus()
         connect(item, &QAction::triggered, linked, &QAction::trigger);
         connect(linked, &QAction::changed, item, [item, linked] { item->setEnabled(linked->isEnabled()); });
     };
-    auto showShortcut = [](QAction *item, const QKeySequence &keys) {
-        item->setText(item->text() + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText));
-    };
-    showShortcut(FileNewItem, QKeySequence(Qt::CTRL | Qt::Key_N));
-    showShortcut(FileOpenItem, QKeySequence(Qt::CTRL | Qt::Key_O));
+    // While Arquivo is open its Novo and Abrir carry their keys as shortcuts: the menu shows
+    // them after the captions, and assistive tools read them as the entries' keys. Only then,
+    // because the frame's actions carry the keys, and a second live binding of one key (the
+    // entry's, through a focused menu bar) would leave both ambiguous; while a menu is open the
+    // frame's actions are not live.
+    QMenu *arquivo = MainMenu1.first();
+    connect(arquivo, &QMenu::aboutToShow, this, [this] {
+        FileNewItem->setShortcut(FileNew1->shortcut());
+        FileOpenItem->setShortcut(FileOpen1->shortcut());
+    });
+    connect(arquivo, &QMenu::aboutToHide, this, [this] {
+        FileNewItem->setShortcut({});
+        FileOpenItem->setShortcut({});
+    });
+    for (QAction *item : {FileNewItem, FileOpenItem})
+        item->setShortcutContext(Qt::WidgetShortcut);
     link(FileNewItem, FileNew1);
     link(FileOpenItem, FileOpen1);
     link(FileCloseItem, FileClose1);
@@ -426,6 +447,7 @@ void TPrincipal::FormCreate()
         for (ImageControl *slot : SL)
             slot->loadFromFile(placeholder);
         CTPath->setText(notLoadedMarker());
+        nameLabels();
         mProgram.state.ExportCount = 0;
         OpenDialog1.setInitialDir(workFolderPath(mProgram.programFolder, WorkFolder::Tiles));
         createWorkFolders(mProgram.programFolder);
@@ -457,6 +479,7 @@ void TPrincipal::loadTileSet(const QString &marker)
         for (int i = 0; i < kSlotCount; ++i)
             SL[i]->loadFromFile(tilePicturePath(folder, i));
         CTPath->setText(folder);
+        nameLabels();
         FileNew1->setEnabled(true);
         FileOpen1->setEnabled(true);
     });
@@ -492,6 +515,39 @@ void TPrincipal::SLClick(int slot)
     mProgram.state.SelectedSlot = selection.slot;
     mProgram.state.SelectedTile = selection.tile;
     SLN->setText(QString::number(mProgram.state.SelectedTile));
+    nameLabels();
+}
+
+void TPrincipal::nameSlots()
+{
+    // A slot is named by the tile a press on it selects on the page shown.
+    for (int i = 0; i < kSlotCount; ++i)
+        SL[i]->setAccessibleName(controlName("Tile %1").arg(selectSlot(SB1->value(), i).tile));
+}
+
+void TPrincipal::nameLabels()
+{
+    // The number and the folder alone do not say what they are; their names do, with the whole
+    // folder however CTPath shortens it.
+    SLN->setAccessibleName(controlName("Selected tile: %1").arg(SLN->text()));
+    CTPath->setAccessibleName(controlName("Active tile set: %1").arg(CTPath->text()));
+}
+
+void TPrincipal::moveSlotFocus(int slot, int columns)
+{
+    if (columns == 0)
+        return;
+    const int target = slot + columns;
+    if (target >= 0 && target < kSlotCount) {
+        SL[target]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Past the first or last slot the palette turns a page, as the scroll bar's arrows do, and
+    // the focus goes to the slot on the other side; at the first and last page it stays.
+    const int page = SB1->value();
+    SB1->triggerAction(target < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    if (SB1->value() != page)
+        SL[target < 0 ? kSlotCount - 1 : 0]->setFocus(Qt::OtherFocusReason);
 }
 
 TMDIChild *TPrincipal::CreateMDIChild(const QString &name)

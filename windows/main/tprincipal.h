@@ -88,6 +88,8 @@ public:
     void Carregarde1Click();
     void SB1Change();
     void SLClick(int slot);
+    // An arrow key on a slot: the focus moves to the next slot that way, across a page at the ends.
+    void moveSlotFocus(int slot, int columns);
     void FileNew1Execute();
     void FileOpen1Execute();
     void FileExit1Execute();
@@ -132,6 +134,8 @@ private:
     void createMenus();
     void updateMenus();
     void takeNextHandedFile();
+    void nameSlots();
+    void nameLabels();
 
     Program &mProgram;
     bool mPlaced = false;

@@ -1,5 +1,6 @@
 #include "layoutsession.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -82,6 +83,10 @@ private slots:
     void freshFillWithoutTileZeroKeepsThePlaceholder();
     void novoNamesCountTheOpenWindows();
     void cellClickPlacesTheSelectedTile();
+    void cellsTakeTheFocusByTabAndArrows_data();
+    void cellsTakeTheFocusByTabAndArrows();
+    void keysAndPressActionPlaceAsAClick_data();
+    void keysAndPressActionPlaceAsAClick();
     void windowsCreatedTogetherFillOnlyOnce();
     void clickAfterAnotherSetTakesTheNewFolder();
     void novoReadsAFileOfItsName();
@@ -96,6 +101,7 @@ private slots:
     void twelveHugeCellsHoldOnlySmallImages();
     void fromTextOpensTheLinesOwnBytes();
     void tenMegabyteLineIsShownShortened();
+    void longLinesGiveShortCellNames();
     void abrirFileOfLineEnds();
 
     void salvarComoWritesTheTextAsItIsThen();
@@ -532,6 +538,103 @@ void TestLayoutWindow::cellClickPlacesTheSelectedTile()
     QVERIFY(cellIsEmpty(w, 6));
 }
 
+void TestLayoutWindow::cellsTakeTheFocusByTabAndArrows_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("Right") << 6 << int(Qt::Key_Right) << 7;
+    QTest::newRow("Left") << 6 << int(Qt::Key_Left) << 5;
+    QTest::newRow("Up") << 6 << int(Qt::Key_Up) << 2;
+    QTest::newRow("Down") << 6 << int(Qt::Key_Down) << 10;
+    QTest::newRow("Right at the right edge") << 8 << int(Qt::Key_Right) << 8;
+    QTest::newRow("Left at the left edge") << 5 << int(Qt::Key_Left) << 5;
+    QTest::newRow("Up at the top") << 2 << int(Qt::Key_Up) << 2;
+    QTest::newRow("Down at the bottom") << 11 << int(Qt::Key_Down) << 11;
+}
+
+void TestLayoutWindow::cellsTakeTheFocusByTabAndArrows()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    s.principal().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.principal()));
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+    // A new window gives the focus to its code view, as before: no cell shows a focus frame.
+    QTRY_COMPARE(QApplication::focusWidget(), w->Memo1);
+
+    // Tab from there goes through the cells in their order and never stops at the code view.
+    for (int k = 1; k <= 12; ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->RS[k - 1]);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != w->Memo1);
+
+    w->RS[from - 1]->setFocus(Qt::TabFocusReason);
+    const QStringList before = shownLines(w);
+    QTest::keyClick(w->RS[from - 1], Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), w->RS[to - 1]);
+    QCOMPARE(shownLines(w), before);   // moving places nothing
+}
+
+void TestLayoutWindow::keysAndPressActionPlaceAsAClick_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click") << "click";
+    QTest::newRow("Space") << "Space";
+    QTest::newRow("Return") << "Return";
+    QTest::newRow("press action") << "action";
+}
+
+void TestLayoutWindow::keysAndPressActionPlaceAsAClick()
+{
+    QFETCH(QString, how);
+
+    quadrivo::ImageControl::installAccessibility();
+    Session s;
+    QVERIFY(s.isValid());
+    const QString set = s.loadTileSet(QStringLiteral("conjunto"));
+    QVERIFY(!set.isEmpty());
+    s.principal().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.principal()));
+    TMDIChild *w = s.novo();
+    QVERIFY(ticked(w));
+    quadrivo::ImageControl *cell = w->RS[5];
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(cell);
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Cell 6, tile 0"));
+    QCOMPARE(button->text(QAccessible::Description), QStringLiteral("0.bmp"));
+    selectTile(s.principal(), 34);
+    cell->setFocus(Qt::TabFocusReason);
+
+    if (how == QLatin1String("click"))
+        clickCell(w, 6);
+    else if (how == QLatin1String("Space"))
+        QTest::keyClick(cell, Qt::Key_Space);
+    else if (how == QLatin1String("Return"))
+        QTest::keyClick(cell, Qt::Key_Return);
+    else
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    QList<int> tiles = sameTile(0);
+    tiles[5] = 34;
+    QCOMPARE(shownLines(w), layoutLines(set, tiles));
+    QCOMPARE(cellColour(w, 6), tileColour(34));
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Cell 6, tile 34"));
+    QCOMPARE(button->text(QAccessible::Description), QStringLiteral("34.bmp"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->RS[4])->text(QAccessible::Name), QStringLiteral("Cell 5, tile 0"));
+    QVERIFY(s.watcher().boxes().isEmpty());
+}
+
 void TestLayoutWindow::windowsCreatedTogetherFillOnlyOnce()
 {
     Session s;
@@ -914,6 +1017,25 @@ void TestLayoutWindow::tenMegabyteLineIsShownShortened()
     QCOMPARE(view.size(), 24);
     QCOMPARE(view.first().size(), 2 * quadrivo::LayoutText::kDisplayLineKeep + 1);
     QCOMPARE(view.mid(1), lines.mid(1));
+}
+
+// Screen readers get the start of a long line, never the whole of it.
+void TestLayoutWindow::longLinesGiveShortCellNames()
+{
+    Session s;
+    QVERIFY(s.isValid());
+    QVERIFY(!s.loadTileSet(QStringLiteral("conjunto")).isEmpty());
+    QStringList lines = placeholderLines();
+    lines[0] = QStringLiteral("/pasta/") + QString(1024 * 1024, u'x') + QStringLiteral(".bmp");
+    lines[12] = QString(1024 * 1024, u'7');
+    const QString layout = s.programFolder() + QStringLiteral("Docs/longo.Q8K");
+    QVERIFY(writeLayoutFile(layout, lines));
+
+    TMDIChild *w = s.abrir(layout);
+    QVERIFY(w);
+    QVERIFY(ticked(w));
+    QCOMPARE(w->RS[0]->accessibleName(), QStringLiteral("Cell 1, tile ") + QString(255, u'7'));
+    QCOMPARE(w->RS[0]->accessibleDescription(), QString(255, u'x'));
 }
 
 // The largest layout file there may be, 24 lines and then nothing but line ends: the window

@@ -547,12 +547,24 @@ void TestMainWindow::menuEntries()
             if (action->objectName() == name)
                 entry = action;
     QVERIFY(entry);
-    QCOMPARE(entry->text(), text);
+    // The caption alone is the entry's name to assistive tools. While its menu is open, the menu
+    // shows the shortcut after a tab, as it would a caption written with one.
+    QVERIFY(!entry->text().contains(u'\t'));
+    auto *menu = qobject_cast<QMenu *>(entry->parent());
+    QVERIFY(menu);
+    menu->popup(frame().mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(menu->isVisible());
+    QString shown = entry->text();
+    if (!entry->shortcut().isEmpty())
+        shown += u'\t' + entry->shortcut().toString(QKeySequence::NativeText);
+    menu->hide();
+    QCOMPARE(shown, text);
+    // Only the frame's actions carry the keys while no menu is open, so they work whichever menu
+    // the bar shows, and a focused menu bar makes no second binding of them.
+    QVERIFY(entry->shortcut().isEmpty());
     QCOMPARE(entry->property("imageIndex").toInt(), int(icon));
     QVERIFY(!entry->icon().isNull());
     QCOMPARE(entry->statusTip(), statusTip);
-    // Only the frame's actions carry the keys, so they work whichever menu the bar shows.
-    QVERIFY(entry->shortcut().isEmpty());
     QCOMPARE(entry->isEnabled(), enabledAtStart);
 
     loadSet();

@@ -1,4 +1,5 @@
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QSignalSpy>
@@ -60,6 +61,12 @@ private slots:
     void secondSetReplacesTheFirst();
     void folderWithLineBreakIsRefused_data();
     void folderWithLineBreakIsRefused();
+    void tabGoesFromTheScrollBarToTheSlots();
+    void arrowKeysMoveAndPage_data();
+    void arrowKeysMoveAndPage();
+    void keysAndPressActionSelectAsAClick_data();
+    void keysAndPressActionSelectAsAClick();
+    void focusFrameOnlyWhileFocused();
 
 private:
     // A fixture started with its frame shown, a watcher answering its dialogs and boxes.
@@ -564,6 +571,140 @@ void TestPalette::folderWithLineBreakIsRefused()
     QCOMPARE(child->text().address(2),
              LayoutText::pathBytes(first + QString::number(mFixture->program().state.SelectedTile)
                                    + QStringLiteral(".bmp")));
+}
+
+void TestPalette::tabGoesFromTheScrollBarToTheSlots()
+{
+    ImageControl::installAccessibility();
+    startFrame();
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    // The focus the frame takes at start is not a slot's: no focus frame on the first screen.
+    for (const ImageControl *slot : frame().SL)
+        QVERIFY(!slot->hasFocus());
+
+    frame().SB1->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < kSlotCount; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), frame().SL[i]);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), frame().SL[8]);
+
+    // A click selects without taking the focus, as before.
+    QTest::mouseClick(frame().SL[2], Qt::LeftButton);
+    QCOMPARE(frame().SLN->text(), QStringLiteral("2"));
+    QCOMPARE(QApplication::focusWidget(), frame().SL[8]);
+}
+
+void TestPalette::arrowKeysMoveAndPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expectedPage");
+    QTest::addColumn<int>("expectedSlot");
+
+    QTest::newRow("Right inside a page") << 4 << 3 << int(Qt::Key_Right) << 4 << 4;
+    QTest::newRow("Left inside a page") << 4 << 3 << int(Qt::Key_Left) << 4 << 2;
+    QTest::newRow("Right from slot 9 pages on") << 4 << 9 << int(Qt::Key_Right) << 5 << 0;
+    QTest::newRow("Left from slot 0 pages back") << 4 << 0 << int(Qt::Key_Left) << 3 << 9;
+    QTest::newRow("Left on the first page's slot 0") << 0 << 0 << int(Qt::Key_Left) << 0 << 0;
+    QTest::newRow("Right on the last page's slot 9") << 25 << 9 << int(Qt::Key_Right) << 25 << 9;
+    QTest::newRow("Up stays") << 4 << 3 << int(Qt::Key_Up) << 4 << 3;
+    QTest::newRow("Down stays") << 4 << 3 << int(Qt::Key_Down) << 4 << 3;
+}
+
+void TestPalette::arrowKeysMoveAndPage()
+{
+    QFETCH(int, page);
+    QFETCH(int, slot);
+    QFETCH(int, key);
+    QFETCH(int, expectedPage);
+    QFETCH(int, expectedSlot);
+
+    ImageControl::installAccessibility();
+    startFrame();
+    const QString folder = setFolder(QStringLiteral("set"));
+    loadTileSet(frame(), *mWatcher, makeTileSet(folder));
+    frame().SB1->setValue(page);
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    frame().SL[slot]->setFocus(Qt::TabFocusReason);
+    frame().SLClick(1);
+    const QString selected = frame().SLN->text();
+
+    QTest::keyClick(frame().SL[slot], Qt::Key(key));
+
+    QCOMPARE(frame().SB1->value(), expectedPage);
+    QCOMPARE(QApplication::focusWidget(), frame().SL[expectedSlot]);
+    // Paging shows the page's pictures, and moving selects nothing.
+    if (expectedPage != 25)
+        QCOMPARE(slotColours(frame()), tileColours(10 * expectedPage, 0));
+    QCOMPARE(frame().SLN->text(), selected);
+    // Each slot is named by the tile a press on it selects.
+    QCOMPARE(QAccessible::queryAccessibleInterface(frame().SL[expectedSlot])->text(QAccessible::Name),
+             QStringLiteral("Tile %1").arg(quadrivo::selectSlot(expectedPage, expectedSlot).tile));
+}
+
+void TestPalette::keysAndPressActionSelectAsAClick_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click") << "click";
+    QTest::newRow("Space") << "Space";
+    QTest::newRow("Return") << "Return";
+    QTest::newRow("keypad Enter") << "Enter";
+    QTest::newRow("press action") << "action";
+}
+
+void TestPalette::keysAndPressActionSelectAsAClick()
+{
+    QFETCH(QString, how);
+
+    ImageControl::installAccessibility();
+    startFrame();
+    loadTileSet(frame(), *mWatcher, makeTileSet(setFolder(QStringLiteral("set"))));
+    frame().SB1->setValue(3);
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    ImageControl *slot = frame().SL[4];
+    slot->setFocus(Qt::TabFocusReason);
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(slot);
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Tile 34"));
+
+    if (how == QLatin1String("click"))
+        QTest::mouseClick(slot, Qt::LeftButton);
+    else if (how == QLatin1String("Space"))
+        QTest::keyClick(slot, Qt::Key_Space);
+    else if (how == QLatin1String("Return"))
+        QTest::keyClick(slot, Qt::Key_Return);
+    else if (how == QLatin1String("Enter"))
+        QTest::keyClick(slot, Qt::Key_Enter, Qt::KeypadModifier);
+    else
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    QCOMPARE(frame().SLN->text(), QStringLiteral("34"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(frame().SLN)->text(QAccessible::Name),
+             QStringLiteral("Selected tile: 34"));
+    QVERIFY(mWatcher->boxes().isEmpty());
+}
+
+void TestPalette::focusFrameOnlyWhileFocused()
+{
+    startFrame();
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    ImageControl *slot = frame().SL[0];
+    const QImage unfocused = slot->grab().toImage();
+    slot->setFocus(Qt::TabFocusReason);
+    const QImage focused = slot->grab().toImage();
+    QVERIFY(focused != unfocused);
+    // The frame lies on the border; the middle of the picture is untouched.
+    QCOMPARE(focused.pixelColor(32, 32), unfocused.pixelColor(32, 32));
+    frame().SB1->setFocus(Qt::TabFocusReason);
+    QCOMPARE(slot->grab().toImage(), unfocused);
 }
 
 QTEST_MAIN(TestPalette)
