@@ -96,7 +96,7 @@ void TMDIChild::fitSubWindow(QMdiSubWindow *sub)
 
 void TMDIChild::createMenus()
 {
-    buildMainMenu(*this, {QStringLiteral("A&juda"), QStringLiteral("N1"), QStringLiteral("N2")},
+    buildMainMenu(*this, {QStringLiteral("A&juda"), QStringLiteral("N1"), QStringLiteral("N2")}, mProgram.icons,
                   [this](const QString &caption) { return new QMenu(caption, this); });
     const std::pair<QAction *, void (TMDIChild::*)()> handlers[] = {
         {FileNewItem, &TMDIChild::FileNewItemClick},
