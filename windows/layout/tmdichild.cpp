@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "core/collision.h"
@@ -30,6 +33,16 @@ constexpr int kClientWidth = 512;
 constexpr int kClientHeight = 536;
 constexpr int kCodeTop = 386;
 constexpr int kCodeHeight = 150;
+
+// Whether `line`, put into a text document, would end its block: the characters that the
+// document's plain text import takes for a paragraph end, besides the '\n' between the lines.
+bool endsBlock(const QString &line)
+{
+    for (const QChar c : line)
+        if (c == QChar::ParagraphSeparator || c == QLatin1Char('\r') || c == QChar(0xfdd0) || c == QChar(0xfdd1))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -66,6 +79,8 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFocusPolicy(Qt::ClickFocus);   // skipped by Tab
     Memo1->setFont(codeViewFont());
+    // Read-only: its lines are replaced by showText() alone, and nothing undoes them.
+    Memo1->setUndoRedoEnabled(false);
     auto *codeLayout = new QVBoxLayout(GroupBox1);
     codeLayout->setContentsMargins(2, 0, 2, 2);
     codeLayout->addWidget(Memo1);
@@ -121,9 +136,45 @@ void TMDIChild::showText()
     // Keep the view where the user scrolled it; the text changes two lines at a time.
     const int vertical = Memo1->verticalScrollBar()->value();
     const int horizontal = Memo1->horizontalScrollBar()->value();
-    Memo1->setPlainText(mText.toDisplayText());
+    const QString text = mText.toDisplayText();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!replaceChangedLines(lines)) {
+        Memo1->setPlainText(text);
+        mShownLines = std::move(lines);
+    }
     Memo1->verticalScrollBar()->setValue(vertical);
     Memo1->horizontalScrollBar()->setValue(horizontal);
+}
+
+bool TMDIChild::replaceChangedLines(const QStringList &lines)
+{
+    // Only the blocks of the lines that changed are edited, so only they are laid out and
+    // painted again; the document ends up as setPlainText() would make it. That holds while each
+    // line is one block: the same number of lines, and no line that a document would split.
+    QTextDocument *document = Memo1->document();
+    if (lines.size() != mShownLines.size() || document->blockCount() != lines.size())
+        return false;
+    QList<int> changed;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i] == mShownLines[i])
+            continue;
+        if (endsBlock(lines[i]))
+            return false;
+        changed.append(i);
+    }
+    if (changed.isEmpty())
+        return true;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const int i : changed) {
+        const QTextBlock block = document->findBlockByNumber(i);
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.insertText(lines[i]);
+        mShownLines[i] = lines[i];
+    }
+    cursor.endEditBlock();
+    return true;
 }
 
 void TMDIChild::loadText(const QString &path)
