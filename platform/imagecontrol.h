@@ -43,9 +43,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Whether the picture, as paintEvent draws it, leaves no pixel of the control unpainted.
+    bool coversEveryPixel() const;
+
     Picture mPicture;
     PictureCache *mCache = nullptr;
 };

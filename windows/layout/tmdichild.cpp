@@ -56,6 +56,9 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
 {
     setObjectName(QStringLiteral("MDIChild"));
     setFixedSize(kClientWidth, kClientHeight);
+    // Filled with the window colour, as the sub-window under it would be: a repaint of a part of
+    // the window then starts here, not with the sub-window's frame and title bar.
+    setAutoFillBackground(true);
 
     for (int k = 1; k <= kCellCount; ++k) {
         const CellInfo cell = cellInfo(k);
