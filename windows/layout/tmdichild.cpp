@@ -13,6 +13,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/collision.h"
 #include "core/exportname.h"
 #include "core/messages.h"
@@ -42,6 +44,26 @@ bool endsBlock(const QString &line)
         if (c == QChar::ParagraphSeparator || c == QLatin1Char('\r') || c == QChar(0xfdd0) || c == QChar(0xfdd1))
             return true;
     return false;
+}
+
+// A place in a document as its line and column, which an edit of the line's text can keep.
+struct LinePlace
+{
+    int line;
+    int column;
+};
+
+LinePlace placeOf(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    return {block.blockNumber(), position - block.position()};
+}
+
+// The column is kept within the line as it is now.
+int positionOf(const QTextDocument *document, LinePlace place)
+{
+    const QTextBlock block = document->findBlockByNumber(place.line);
+    return block.position() + std::min(place.column, block.length() - 1);
 }
 
 } // namespace
@@ -167,6 +189,11 @@ bool TMDIChild::replaceChangedLines(const QStringList &lines)
     }
     if (changed.isEmpty())
         return true;
+    // The view's cursor and selection stay at their lines and columns: an edit would move a
+    // cursor inside the edited line to the end of its new text.
+    const QTextCursor shown = Memo1->textCursor();
+    const LinePlace anchor = placeOf(document, shown.anchor());
+    const LinePlace position = placeOf(document, shown.position());
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     for (const int i : changed) {
@@ -177,6 +204,12 @@ bool TMDIChild::replaceChangedLines(const QStringList &lines)
         mShownLines[i] = lines[i];
     }
     cursor.endEditBlock();
+    QTextCursor kept(document);
+    kept.setPosition(positionOf(document, anchor));
+    kept.setPosition(positionOf(document, position), QTextCursor::KeepAnchor);
+    const QTextCursor moved = Memo1->textCursor();
+    if (kept.anchor() != moved.anchor() || kept.position() != moved.position())
+        Memo1->setTextCursor(kept);
     return true;
 }
 

@@ -180,6 +180,18 @@ void TestLayoutRepaint::clickEditsOnlyItsLinesAndKeepsTheView()
             edited << i;
     QCOMPARE(edited, (QList<int>{3, 15}));
     QCOMPARE(view->document()->findBlockByNumber(15).text(), QStringLiteral("27"));
+
+    // A cursor inside an edited line stays at its column, at the start as anywhere else.
+    for (const int column : {0, 7}) {
+        QTextCursor inLine(view->document()->findBlockByNumber(3));
+        inLine.setPosition(inLine.position() + column);
+        view->setTextCursor(inLine);
+        selectTile(s.principal(), 5 + column);
+        clickCell(w, 4);
+        QCOMPARE(view->textCursor().block().blockNumber(), 3);
+        QCOMPARE(view->textCursor().positionInBlock(), column);
+        QVERIFY(!view->textCursor().hasSelection());
+    }
 }
 
 void TestLayoutRepaint::cellOpaqueOnlyWhereItsPictureCoversIt_data()
