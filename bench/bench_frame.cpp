@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include <utility>
 
 #include "bench/benchfixture.h"
+#include "bench/plainwindow.h"
 #include "core/layouttext.h"
 #include "core/palette.h"
 #include "pictures/picture.h"
@@ -211,6 +213,171 @@ void BM_CellClickFloor(benchmark::State &state)
 }
 BENCHMARK(BM_CellClickFloor)->Unit(benchmark::kMicrosecond);
 
+// ---- the layout window against the same widget tree in plain Qt ----
+
+// Every event the step left handled, the paints of the whole frame among them: what the user
+// waits for before the screen is still.
+[[gnu::noinline]] void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// At its outer size of 720 by 520 the frame shows the top of a layout window only, its code view
+// scrolled out of the client area. These benchmarks make the frame big enough to show the whole
+// window, so that every widget of it is painted, and give it back its size after them.
+class WholeWindowShown
+{
+public:
+    explicit WholeWindowShown(QWidget &frame) : mFrame(frame), mSize(frame.size())
+    {
+        mFrame.resize(1024, 800);
+        settle();
+    }
+    ~WholeWindowShown()
+    {
+        mFrame.resize(mSize);
+        settle();
+    }
+
+private:
+    QWidget &mFrame;
+    QSize mSize;
+};
+
+// A plain main window holding only an MDI area of the size of the program's client area (with
+// the frame made big, as above), for the plain-Qt windows.
+struct Plain
+{
+    QMainWindow frame;
+    QMdiArea *area = new QMdiArea;
+    benchfixture::PlainShared shared;
+    QList<QPixmap> tiles;   // tiles 0..29 of the 128 px set, as the program's cache holds them
+    QString folder;
+
+    Plain()
+    {
+        folder = bench().tiles128;
+        {
+            WholeWindowShown shown(bench().frame());
+            area->setFixedSize(bench().frame().ClientArea->size());
+        }
+        frame.setCentralWidget(area);
+        frame.show();
+        for (int n = 0; n < 30; ++n)
+            tiles.append(QPixmap::fromImage(convertPlain(readFloor(tilePicturePath(folder, n)))));
+        settle();
+    }
+
+    benchfixture::PlainWindow *newWindow()
+    {
+        auto *window = new benchfixture::PlainWindow(shared, tiles[0], benchfixture::freshLayoutDisplayText(folder));
+        window->addTo(area, shared);
+        return window;
+    }
+
+    void closeAll()
+    {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    }
+};
+
+std::unique_ptr<Plain> gPlain;
+
+Plain &plain()
+{
+    if (!gPlain)
+        gPlain = std::make_unique<Plain>();
+    return *gPlain;
+}
+
+// Novo as the user sees it: the window made, its first tick's fill (called here rather than
+// waited for), and every event after them until the frame is painted.
+void BM_LayoutWindowNew(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.fixture.useTileSet(b.tiles128);
+    WholeWindowShown shown(b.frame());
+    for (auto _ : state) {
+        TMDIChild *child = b.frame().CreateMDIChild(QStringLiteral("NONAME1"));
+        b.fixture.program.state.LayoutSource = Fresh;
+        child->Timer1Timer();
+        settle();
+        state.PauseTiming();
+        if (child->RS[0]->picture().isEmpty())
+            state.SkipWithError("the window did not fill");
+        b.closeAll();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayoutWindowNew)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutWindowNewPlain(benchmark::State &state)
+{
+    Plain &p = plain();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p.newWindow());
+        settle();
+        state.PauseTiming();
+        p.closeAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayoutWindowNewPlain)->Unit(benchmark::kMicrosecond);
+
+// A cell click and every event after it: the cell's picture (a cache hit) and the code view's
+// two lines, painted.
+void BM_CellClickPainted(benchmark::State &state)
+{
+    Bench &b = bench();
+    WholeWindowShown shown(b.frame());
+    TMDIChild *child = b.newLayoutWindow(b.tiles128);
+    settle();
+    int k = 0;
+    for (auto _ : state) {
+        b.fixture.program.state.SelectedTile = 10 + k % 20;
+        child->RSClick(k % kCellCount + 1);
+        settle();
+        ++k;
+    }
+    b.closeAll();
+}
+BENCHMARK(BM_CellClickPainted)->Unit(benchmark::kMicrosecond);
+
+// The plain-Qt click: a label's pixmap set, and the code view's two lines replaced in place
+// (Lines) or its whole text set again (Text).
+template <bool WholeText>
+void BM_CellClickPlain(benchmark::State &state)
+{
+    Plain &p = plain();
+    benchfixture::PlainWindow *window = p.newWindow();
+    settle();
+    QStringList lines = benchfixture::freshLayoutDisplayText(p.folder).split(QLatin1Char('\n'));
+    int k = 0;
+    for (auto _ : state) {
+        const int tile = 10 + k % 20;
+        const int cell = k % kCellCount;
+        window->labels[cell]->setPixmap(p.tiles[tile]);
+        const QString address = tilePicturePath(p.folder, tile);
+        const QString number = QString::number(tile);
+        if (WholeText) {
+            lines[cell] = address;
+            lines[kCellCount + cell] = number;
+            window->replaceText(lines.join(QLatin1Char('\n')));
+        } else {
+            window->replaceLines(cell, address, kCellCount + cell, number);
+        }
+        settle();
+        ++k;
+    }
+    p.closeAll();
+}
+BENCHMARK_TEMPLATE(BM_CellClickPlain, false)->Name("BM_CellClickPlainLines")->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_CellClickPlain, true)->Name("BM_CellClickPlainText")->Unit(benchmark::kMicrosecond);
+
 // ---- export and layout files ----
 
 // The export command's work on a layout window: compose its cells onto the work canvas, encode
@@ -326,9 +493,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle);   // as the program sets it
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gPlain.reset();
     gBench.reset();
     return 0;
 }

@@ -1,6 +1,8 @@
 // Memory figures, one per run of this program, so that each peak is its own process's:
 //   bench_memory windows N   heap and RSS added per layout window, over N extra windows
 //   bench_memory bare N      the same for N plain windows of twelve labels sharing one pixmap
+//   bench_memory plain N     the same for N windows of the layout window's widget tree in plain
+//                            Qt: the twelve labels, the code view with its 24 lines, the menu
 //   bench_memory export 128  peak RSS of an export whose cells all hold 128 px tiles
 //   bench_memory export 4096 the same with cell 1 holding a 4096 by 4096 tile
 //   bench_memory claims      peak RSS of a layout window opened on a layout whose twelve cells
@@ -21,12 +23,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/benchfixture.h"
+#include "bench/plainwindow.h"
 #include "core/filereader.h"
 #include "platform/imagecontrol.h"
 #include "windows/layout/tmdichild.h"
@@ -93,7 +97,8 @@ void addBareWindow(QMdiArea *area, const QPixmap &pixmap)
     window->repaint();
 }
 
-int bareWindows(int n)
+// N windows made by `add(area, pixmap)` in a plain main window with an MDI area, after a first.
+int plainQtWindows(int n, const std::function<void(QMdiArea *, const QPixmap &)> &add)
 {
     QMainWindow frame;
     auto *area = new QMdiArea;
@@ -101,12 +106,28 @@ int bareWindows(int n)
     frame.resize(720, 520);
     frame.show();
     const QPixmap pixmap = QPixmap::fromImage(benchfixture::tilePicture(128, 0));
-    addBareWindow(area, pixmap);
+    add(area, pixmap);
     const Usage before = usage();
     for (int i = 0; i < n; ++i)
-        addBareWindow(area, pixmap);
+        add(area, pixmap);
     printPerWindow(before, usage(), n);
     return 0;
+}
+
+int bareWindows(int n)
+{
+    return plainQtWindows(n, addBareWindow);
+}
+
+int plainWindows(int n)
+{
+    const benchfixture::PlainShared shared;
+    const QString text = benchfixture::freshLayoutDisplayText(QStringLiteral("/tmp/t128/"));
+    return plainQtWindows(n, [&](QMdiArea *area, const QPixmap &pixmap) {
+        auto *window = new benchfixture::PlainWindow(shared, pixmap, text);
+        window->addTo(area, shared);
+        window->repaint();
+    });
 }
 
 int exportPeak(int size)
@@ -252,6 +273,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle);   // as the program sets it
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(1);
     const int n = args.value(2).toInt();
@@ -259,12 +281,14 @@ int main(int argc, char **argv)
         return layoutWindows(n);
     if (mode == QLatin1String("bare") && n > 0)
         return bareWindows(n);
+    if (mode == QLatin1String("plain") && n > 0)
+        return plainWindows(n);
     if (mode == QLatin1String("export") && (n == 128 || n == 4096))
         return exportPeak(n);
     if (mode == QLatin1String("claims"))
         return claimsPeak();
     if (mode == QLatin1String("lineends"))
         return lineEndsPeak();
-    std::fprintf(stderr, "usage: bench_memory windows N | bare N | export 128|4096 | claims | lineends\n");
+    std::fprintf(stderr, "usage: bench_memory windows N | bare N | plain N | export 128|4096 | claims | lineends\n");
     return 2;
 }

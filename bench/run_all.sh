@@ -46,6 +46,7 @@ echo "running the memory probes..." >&2
 MEM="$BUILD/bench/bench_memory"
 read -r WIN_HEAP WIN_RSS < <(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" windows 20 2>/dev/null)
 read -r BARE_HEAP BARE_RSS < <(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" bare 20 2>/dev/null)
+read -r PLAIN_HEAP PLAIN_RSS < <(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" plain 20 2>/dev/null)
 PEAK128="$(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" export 128 2>/dev/null)"
 PEAK4096="$(cd "$WORK" && QT_QPA_PLATFORM=offscreen "$MEM" export 4096 2>/dev/null)"
 
@@ -87,6 +88,11 @@ fill="$(ms BM_LayoutWindowFill)"; floor="$(ms BM_LayoutWindowFillFloor)"
 row "new layout window + first-tick fill, incl. paint" "$(f "$fill")" ms "$(f "$floor") ms twelve reads + plain convert" "-" "$fill" "$floor"
 click="$(ms BM_CellClick)"; floor="$(ms BM_CellClickFloor)"
 row "cell click (RSClick), incl. paint" "$(f "$click")" ms "$(f "$floor") ms read + plain convert" "-" "$click" "$floor"
+new="$(ms BM_LayoutWindowNew)"; plain="$(ms BM_LayoutWindowNewPlain)"
+row "new layout window, to all events processed" "$(f "$new")" ms "$(f "$plain") ms the same widget tree in plain Qt" "≤ 1.15x" "$new" "$plain"
+click="$(ms BM_CellClickPainted)"; text="$(ms BM_CellClickPlainText)"; lines="$(ms BM_CellClickPlainLines)"
+row "cell click, to all events processed" "$(f "$click")" ms "$(f "$text") ms label + 24-line text view set, painted" "≤ 1.1x" "$click" "$text"
+row "cell click, against two lines edited" "$(f "$click")" ms "$(f "$lines") ms label + two lines of the text view edited, painted" "-" "$click" "$lines"
 e128="$(ms BM_Export/128)"; wfloor="$(ms BM_Export/128 floor_us)"
 row "export, all cells 128 px (draw + encode + write)" "$(f "$e128")" ms "$(f "$wfloor") ms write floor" "≤ 1.1x" "$e128" "$wfloor"
 e4096="$(ms BM_Export/4096)"
@@ -99,6 +105,10 @@ row "memory per extra layout window (heap)" "$(f "$(awk -v v="$WIN_HEAP" 'BEGIN 
     "$(f "$(awk -v v="$BARE_HEAP" 'BEGIN { print v / 1024 }')") MB bare window, 12 labels, one pixmap" "≤ 0.2 MB" "$WIN_HEAP" "$BARE_HEAP"
 row "memory per extra layout window (RSS)" "$(f "$(awk -v v="$WIN_RSS" 'BEGIN { print v / 1024 }')")" MB \
     "$(f "$(awk -v v="$BARE_RSS" 'BEGIN { print v / 1024 }')") MB bare window, 12 labels, one pixmap" "≤ 0.2 MB" "$WIN_RSS" "$BARE_RSS"
+row "memory per extra layout window (heap), against plain Qt" "$(f "$(awk -v v="$WIN_HEAP" 'BEGIN { print v / 1024 }')")" MB \
+    "$(f "$(awk -v v="$PLAIN_HEAP" 'BEGIN { print v / 1024 }')") MB the same widget tree in plain Qt, with the text view" "-" "$WIN_HEAP" "$PLAIN_HEAP"
+row "memory per extra layout window (RSS), against plain Qt" "$(f "$(awk -v v="$WIN_RSS" 'BEGIN { print v / 1024 }')")" MB \
+    "$(f "$(awk -v v="$PLAIN_RSS" 'BEGIN { print v / 1024 }')") MB the same widget tree in plain Qt, with the text view" "-" "$WIN_RSS" "$PLAIN_RSS"
 row "peak RSS, export with one 4096 by 4096 cell" "$(f "$(awk -v v="$PEAK4096" 'BEGIN { print v / 1024 }')")" MB \
     "$(f "$(awk -v v="$PEAK128" 'BEGIN { print v / 1024 }')") MB all-128 export" "within 10 MB" "$PEAK4096" "$PEAK128"
 row "launch to main window mapped" "$(f "$LAUNCH")" ms "$(f "$BARE_LAUNCH") ms bare Qt 6 MDI window" "≤ 1.2x" "$LAUNCH" "$BARE_LAUNCH"

@@ -73,7 +73,20 @@ PictureShow ImageControl::pictureShow() const
 void ImageControl::setPicture(const Picture &picture)
 {
     mPicture = picture;
+    // Where the picture covers every pixel, nothing under the control needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent, coversEveryPixel());
     update();
+}
+
+bool ImageControl::coversEveryPixel() const
+{
+    const QImage &image = mPicture.image;
+    const QRect area = contentsRect();
+    if (image.isNull() || image.hasAlphaChannel() || image.devicePixelRatio() != 1.0 || area != rect())
+        return false;
+    // Drawn 1:1 from the top-left corner (see paintEvent): it must reach the right and bottom.
+    const bool oneToOne = !hasScaledContents() || image.size() == area.size();
+    return oneToOne && image.width() >= area.width() && image.height() >= area.height();
 }
 
 void ImageControl::loadFromFile(const QString &path)
@@ -118,6 +131,12 @@ void ImageControl::paintFocusFrame()
     painter.drawRect(area.adjusted(1, 1, -1, -1));
     painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine));
     painter.drawRect(area.adjusted(2, 2, -3, -3));
+}
+
+void ImageControl::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    setAttribute(Qt::WA_OpaquePaintEvent, coversEveryPixel());
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent *event)

@@ -55,12 +55,15 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void paintPicture();
     void paintFocusFrame();
+    // Whether the picture, as paintEvent draws it, leaves no pixel of the control unpainted.
+    bool coversEveryPixel() const;
 
     Picture mPicture;
     PictureCache *mCache = nullptr;

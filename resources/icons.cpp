@@ -101,4 +101,22 @@ QIcon programIcon()
                            {QSize(16, 16), QSize(32, 32)});
 }
 
+QIcon IconSet::menu(MenuIcon icon)
+{
+    const int index = int(icon);
+    if (index < 0 || index >= kMenuIconCount)
+        return QIcon();
+    QIcon &made = mMenu[size_t(index)];
+    if (made.isNull())
+        made = menuIcon(icon);
+    return made;
+}
+
+QIcon IconSet::program()
+{
+    if (mProgram.isNull())
+        mProgram = programIcon();
+    return mProgram;
+}
+
 } // namespace quadrivo

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 #include <QList>
+
+#include <array>
 #include <QSize>
 #include <QStringList>
 
@@ -18,5 +20,21 @@ QIcon resourcePngIcon(const QStringList &paths, const QList<QSize> &sizes = {});
 
 // The program's icon, at 16x16 and 32x32.
 QIcon programIcon();
+
+// The menu pictures and the program's icon, each made at its first request and then handed out
+// as copies of that one icon: an icon's files are read once it is first painted, so every menu
+// and window that shows a picture of one set shares one decoding of it. The program keeps one
+// set for all its windows.
+class IconSet
+{
+public:
+    // As menuIcon() and programIcon().
+    QIcon menu(MenuIcon icon);
+    QIcon program();
+
+private:
+    std::array<QIcon, kMenuIconCount> mMenu;
+    QIcon mProgram;
+};
 
 } // namespace quadrivo

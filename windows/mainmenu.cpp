@@ -7,7 +7,7 @@
 
 using quadrivo::MenuIcon;
 
-void buildMainMenu(MainMenuEntries &entries, const MainMenuLook &look,
+void buildMainMenu(MainMenuEntries &entries, const MainMenuLook &look, quadrivo::IconSet &icons,
                    const std::function<QMenu *(const QString &caption)> &makeTop)
 {
     auto topEntry = [&](const QString &caption, int group) {
@@ -16,8 +16,8 @@ void buildMainMenu(MainMenuEntries &entries, const MainMenuLook &look,
         entries.MainMenu1.append(menu);
         return menu;
     };
-    auto entry = [](QMenu *menu, const char *name, const QString &caption, MenuIcon icon) {
-        QAction *item = menu->addAction(quadrivo::menuIcon(icon), caption);
+    auto entry = [&icons](QMenu *menu, const char *name, const QString &caption, MenuIcon icon) {
+        QAction *item = menu->addAction(icons.menu(icon), caption);
         item->setObjectName(QString::fromUtf8(name));
         item->setProperty("imageIndex", int(icon));
         return item;

@@ -8,6 +8,10 @@
 class QAction;
 class QMenu;
 
+namespace quadrivo {
+class IconSet;
+}
+
 // The menu that the frame and every layout window share in shape: five top entries (Arquivo,
 // Janela, Tiles, Imagem, Ajuda, in groups 1, 2, 98, 99, 99) and eleven entries, each with its
 // name, caption and menu icon. What an entry does is up to the window that owns the menu.
@@ -38,6 +42,6 @@ struct MainMenuLook
 };
 
 // Fills `entries` with new menus made by `makeTop(caption)` (parented by the caller), in the
-// order above.
-void buildMainMenu(MainMenuEntries &entries, const MainMenuLook &look,
+// order above, their icons taken from `icons`.
+void buildMainMenu(MainMenuEntries &entries, const MainMenuLook &look, quadrivo::IconSet &icons,
                    const std::function<QMenu *(const QString &caption)> &makeTop);

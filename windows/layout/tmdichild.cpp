@@ -8,7 +8,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/collision.h"
 #include "core/exportname.h"
@@ -35,6 +40,36 @@ constexpr int kCodeHeight = 150;
 // of its lines, as long as a file name may be.
 constexpr qsizetype kNameTextLimit = 255;
 
+// Whether `line`, put into a text document, would end its block: the characters that the
+// document's plain text import takes for a paragraph end, besides the '\n' between the lines.
+bool endsBlock(const QString &line)
+{
+    for (const QChar c : line)
+        if (c == QChar::ParagraphSeparator || c == QLatin1Char('\r') || c == QChar(0xfdd0) || c == QChar(0xfdd1))
+            return true;
+    return false;
+}
+
+// A place in a document as its line and column, which an edit of the line's text can keep.
+struct LinePlace
+{
+    int line;
+    int column;
+};
+
+LinePlace placeOf(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    return {block.blockNumber(), position - block.position()};
+}
+
+// The column is kept within the line as it is now.
+int positionOf(const QTextDocument *document, LinePlace place)
+{
+    const QTextBlock block = document->findBlockByNumber(place.line);
+    return block.position() + std::min(place.column, block.length() - 1);
+}
+
 } // namespace
 
 TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, QWidget *parent)
@@ -47,6 +82,9 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
 {
     setObjectName(QStringLiteral("MDIChild"));
     setFixedSize(kClientWidth, kClientHeight);
+    // Filled with the window colour, as the sub-window under it would be: a repaint of a part of
+    // the window then starts here, not with the sub-window's frame and title bar.
+    setAutoFillBackground(true);
 
     GroupBox1 = new QGroupBox(QString::fromUtf8(" Código "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -61,6 +99,8 @@ TMDIChild::TMDIChild(Program &program, std::function<QString()> tileSetFolder, Q
     Memo1->setFocusPolicy(Qt::ClickFocus);   // skipped by Tab
     Memo1->setFont(codeViewFont());
     Memo1->setAcceptDrops(false);   // files dropped on it go to the frame
+    // Read-only: its lines are replaced by showText() alone, and nothing undoes them.
+    Memo1->setUndoRedoEnabled(false);
     auto *codeLayout = new QVBoxLayout(GroupBox1);
     codeLayout->setContentsMargins(2, 0, 2, 2);
     codeLayout->addWidget(Memo1);
@@ -109,7 +149,7 @@ void TMDIChild::fitSubWindow(QMdiSubWindow *sub)
 
 void TMDIChild::createMenus()
 {
-    buildMainMenu(*this, {QStringLiteral("A&juda"), QStringLiteral("N1"), QStringLiteral("N2")},
+    buildMainMenu(*this, {QStringLiteral("A&juda"), QStringLiteral("N1"), QStringLiteral("N2")}, mProgram.icons,
                   [this](const QString &caption) { return new QMenu(caption, this); });
     const std::pair<QAction *, void (TMDIChild::*)()> handlers[] = {
         {FileNewItem, &TMDIChild::FileNewItemClick},
@@ -134,7 +174,12 @@ void TMDIChild::showText()
     // Keep the view where the user scrolled it; the text changes two lines at a time.
     const int vertical = Memo1->verticalScrollBar()->value();
     const int horizontal = Memo1->horizontalScrollBar()->value();
-    Memo1->setPlainText(mText.toDisplayText());
+    const QString text = mText.toDisplayText();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!replaceChangedLines(lines)) {
+        Memo1->setPlainText(text);
+        mShownLines = std::move(lines);
+    }
     Memo1->verticalScrollBar()->setValue(vertical);
     Memo1->horizontalScrollBar()->setValue(horizontal);
 }
@@ -164,6 +209,48 @@ void TMDIChild::moveCellFocus(int cell, int columns, int rows)
     if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows)
         return;
     RS[row * kGridColumns + column]->setFocus(Qt::OtherFocusReason);
+}
+
+bool TMDIChild::replaceChangedLines(const QStringList &lines)
+{
+    // Only the blocks of the lines that changed are edited, so only they are laid out and
+    // painted again; the document ends up as setPlainText() would make it. That holds while each
+    // line is one block: the same number of lines, and no line that a document would split.
+    QTextDocument *document = Memo1->document();
+    if (lines.size() != mShownLines.size() || document->blockCount() != lines.size())
+        return false;
+    QList<int> changed;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i] == mShownLines[i])
+            continue;
+        if (endsBlock(lines[i]))
+            return false;
+        changed.append(i);
+    }
+    if (changed.isEmpty())
+        return true;
+    // The view's cursor and selection stay at their lines and columns: an edit would move a
+    // cursor inside the edited line to the end of its new text.
+    const QTextCursor shown = Memo1->textCursor();
+    const LinePlace anchor = placeOf(document, shown.anchor());
+    const LinePlace position = placeOf(document, shown.position());
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const int i : changed) {
+        const QTextBlock block = document->findBlockByNumber(i);
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.insertText(lines[i]);
+        mShownLines[i] = lines[i];
+    }
+    cursor.endEditBlock();
+    QTextCursor kept(document);
+    kept.setPosition(positionOf(document, anchor));
+    kept.setPosition(positionOf(document, position), QTextCursor::KeepAnchor);
+    const QTextCursor moved = Memo1->textCursor();
+    if (kept.anchor() != moved.anchor() || kept.position() != moved.position())
+        Memo1->setTextCursor(kept);
+    return true;
 }
 
 void TMDIChild::loadText(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -83,12 +84,15 @@ signals:
 
 private:
     void createMenus();
+    // Shows the text in the code view, replacing only the lines that changed when it can.
     void showText();
     void nameCell(int k);
     void nameCells();
+    bool replaceChangedLines(const QStringList &lines);
     QList<QImage> cellImages() const;
 
     Program &mProgram;
     std::function<QString()> mTileSetFolder;
     quadrivo::LayoutText mText;
+    QStringList mShownLines;   // what the code view shows, line by line
 };

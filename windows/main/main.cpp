@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QProxyStyle>
 
 #include <csignal>
 #include <cstdio>
@@ -20,30 +19,6 @@
 #include "windows/main/tprincipal.h"
 
 namespace {
-
-// A tool bar asks the style for its extension button's icon as it is built. The common style
-// answers with QIcon::addFile, which probes the file through every image format plugin of the
-// system and starts the icon theme loader; the same pictures are given here as an icon read as
-// PNG when it is painted, so the start loads no plugin that the first screen does not need.
-class StartStyle : public QProxyStyle
-{
-public:
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
-    {
-        const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
-        if (icon == SP_ToolBarHorizontalExtensionButton) {
-            const bool rtl = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection())
-                             == Qt::RightToLeft;
-            const QString name = folder + (rtl ? QStringLiteral("toolbar-ext-h-rtl-%1.png") : QStringLiteral("toolbar-ext-h-%1.png"));
-            return quadrivo::resourcePngIcon({name.arg(8), name.arg(16), name.arg(32)});
-        }
-        if (icon == SP_ToolBarVerticalExtensionButton) {
-            const QString name = folder + QStringLiteral("toolbar-ext-v-%1.png");
-            return quadrivo::resourcePngIcon({name.arg(5), name.arg(10), name.arg(20)});
-        }
-        return QProxyStyle::standardIcon(icon, option, widget);
-    }
-};
 
 // Reading the system's font configuration (some eighty XML files, then the font caches) is the
 // largest single part of the start, and fontconfig does it on the first font any window asks
@@ -112,7 +87,7 @@ int main(int argc, char *argv[])
     const quadrivo::PrivateSettingsFolder settings;
     QApplication app(argc, argv);
     fonts.wait();   // before the first widget asks for a font
-    QApplication::setStyle(new StartStyle);
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("quadrivo"));
     // The desktop entry's id: a Wayland desktop matches the windows (their app_id) to the entry
     // and its icon by it.

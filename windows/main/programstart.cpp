@@ -1,11 +1,37 @@
 #include "windows/main/programstart.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QWidget>
 
+#include "resources/icons.h"
 #include "windows/about/taboutbox.h"
 #include "windows/main/tprincipal.h"
 #include "windows/work/tmavform.h"
+
+QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+    if (icon == SP_ToolBarHorizontalExtensionButton) {
+        const bool rtl = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection())
+                         == Qt::RightToLeft;
+        const QString name = folder + (rtl ? QStringLiteral("toolbar-ext-h-rtl-%1.png") : QStringLiteral("toolbar-ext-h-%1.png"));
+        return quadrivo::resourcePngIcon({name.arg(8), name.arg(16), name.arg(32)});
+    }
+    if (icon == SP_ToolBarVerticalExtensionButton) {
+        const QString name = folder + QStringLiteral("toolbar-ext-v-%1.png");
+        return quadrivo::resourcePngIcon({name.arg(5), name.arg(10), name.arg(20)});
+    }
+    // The title bar's pictures depend on neither the widget nor its direction.
+    if (!option && icon >= SP_TitleBarMenuButton && icon <= SP_TitleBarContextHelpButton) {
+        QIcon &made = mTitleBarIcons[size_t(icon - SP_TitleBarMenuButton)];
+        if (made.isNull())
+            made = QProxyStyle::standardIcon(icon, option, widget);
+        return made;
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
 
 ProgramWindows::ProgramWindows(Program &program)
     : mProgram(program)

@@ -124,7 +124,7 @@ TPrincipal::TPrincipal(Program &program, QWidget *parent)
 {
     setObjectName(QStringLiteral("Principal"));
     setWindowTitle(applicationTitle());
-    setWindowIcon(programIcon());
+    setWindowIcon(mProgram.icons.program());
     applyWindowLook(this, font().family());
     // 720 by 520 is the outer size; until the frame is known it goes to the client.
     resize(kOuterSize);
@@ -278,7 +278,7 @@ void TPrincipal::createActions()
         action->setShortcut(row.shortcut);
         action->setProperty("imageIndex", int(row.icon));
         if (row.icon != MenuIcon::None)
-            action->setIcon(menuIcon(row.icon));
+            action->setIcon(mProgram.icons.menu(row.icon));
         *row.action = action;
         ActionList1.append(action);
     }
@@ -318,7 +318,7 @@ void TPrincipal::createMenus()
     auto *menuStyle = new DisabledEntriesActiveStyle;
     // "A&juda" would share its key with "&Janela" in this bar, so here it takes the next free
     // letter of its caption.
-    buildMainMenu(*this, {QStringLiteral("Aj&uda"), QStringLiteral("N2"), QStringLiteral("N1")},
+    buildMainMenu(*this, {QStringLiteral("Aj&uda"), QStringLiteral("N2"), QStringLiteral("N1")}, mProgram.icons,
                   [this, menuStyle](const QString &caption) {
                       QMenu *menu = new FrameMenu(caption, this);
                       menu->setStyle(menuStyle);
@@ -578,7 +578,7 @@ TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
         for (QAction *action : systemMenu->actions())
             action->setShortcuts({});
     child->setWindowTitle(name);
-    sub->setWindowIcon(programIcon());
+    sub->setWindowIcon(mProgram.icons.program());
     child->fitSubWindow(sub);
     sub->show();
     // Anything of that name but a folder is read: a pipe or a device is refused by the reader
