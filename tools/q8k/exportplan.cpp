@@ -13,15 +13,19 @@ namespace quadrivo::q8k {
 
 namespace {
 
-// Address lines remembered for their identity at most; a longer one is never a file's name.
+// Address lines (and folders) remembered for their identity at most; an address line longer
+// than kLongestPath is never a file's name.
 constexpr int kRememberedAddresses = 4096;
 constexpr qsizetype kLongestPath = 4096;
+
+} // namespace
 
 // What a name is to the file system, hashed: the device and inode of an existing file (links
 // followed), else the resolved folder and the name a write would make (a link that leads nowhere
 // followed, as the writer follows it). Two names of one file give the same number; two numbers
-// the same for different files only make the plan more careful.
-size_t fileIdentity(const QString &path)
+// the same for different files only make the plan more careful. The resolved folders are
+// remembered: the targets of a run are mostly in one folder.
+size_t ExportPlan::fileIdentity(const QString &path)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
@@ -30,13 +34,17 @@ size_t fileIdentity(const QString &path)
     QFileInfo info(path);
     for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
-    QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty())
-        folder = info.absolutePath();
+    const QString absoluteFolder = info.absolutePath();
+    QString folder = mResolvedFolders.value(absoluteFolder);
+    if (folder.isEmpty()) {
+        folder = QFileInfo(absoluteFolder).canonicalFilePath();
+        if (folder.isEmpty())
+            folder = absoluteFolder;
+        if (mResolvedFolders.size() < kRememberedAddresses)
+            mResolvedFolders.insert(absoluteFolder, folder);
+    }
     return qHash(QFile::encodeName(folder + QLatin1Char('/') + info.fileName()));
 }
-
-} // namespace
 
 size_t ExportPlan::pictureIdentity(const QByteArray &address)
 {

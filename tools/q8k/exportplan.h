@@ -46,6 +46,7 @@ public:
     LayoutText takeText(int i);
 
 private:
+    size_t fileIdentity(const QString &path);
     size_t pictureIdentity(const QByteArray &address);
 
     qsizetype mKeptBytes = 0;
@@ -53,6 +54,7 @@ private:
     std::unordered_set<size_t> mReadFiles;                // fileIdentity() of what is read
     std::unordered_map<size_t, QString> mTargetFiles;     // fileIdentity() of a target: its key
     QHash<QByteArray, size_t> mPictureIdentities;         // by address line, for the many repeats
+    QHash<QString, QString> mResolvedFolders;             // absolute folder: as the system resolves it
 };
 
 } // namespace quadrivo::q8k
