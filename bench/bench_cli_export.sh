@@ -1,8 +1,11 @@
 #!/bin/bash
 # Whole-process command-line export of a 4 by 3 layout of 128 px tiles, BMP in and BMP out: the
 # program's exporter against tmxrasterizer (package tiled) drawing the same tiles from a .tmx
-# map with a tileset of the same BMP files. Prints "exporter <median ms>" and
-# "tmxrasterizer <median ms>" (hyperfine, RUNS runs after 3 warm-ups).
+# map with a tileset of the same BMP files. The exporter syncs what it writes and tmxrasterizer
+# does not, so tmxrasterizer is timed a second time with its output synced afterwards as the
+# exporter syncs its own (bench_run_synced: fdatasync of the file, fsync of its folder). Prints
+# "exporter <median ms>", "tmxrasterizer <median ms>" and "tmxrasterizer_synced <median ms>"
+# (hyperfine, RUNS runs after 3 warm-ups).
 #   bench/bench_cli_export.sh <build folder> [runs]
 set -euo pipefail
 
@@ -50,6 +53,7 @@ else
     exit 1
 fi
 RASTER="/usr/bin/tmxrasterizer $WORK/castelo.tmx $WORK/out-t.bmp"
+RASTER_SYNCED="$BUILD/bench/bench_run_synced $WORK/out-t.bmp $RASTER"
 
 # Both must draw the same picture before they are timed.
 $EXPORT
@@ -64,6 +68,6 @@ fi
 
 export QT_QPA_PLATFORM=offscreen
 hyperfine -N --style none --warmup 3 --runs "$RUNS" --export-csv "$WORK/times.csv" \
-    -n exporter "$EXPORT" -n tmxrasterizer "$RASTER" >/dev/null
+    -n exporter "$EXPORT" -n tmxrasterizer "$RASTER" -n tmxrasterizer_synced "$RASTER_SYNCED" >/dev/null
 # command,mean,stddev,median,...: seconds.
 awk -F, 'NR > 1 { printf "%s %.2f\n", $1, $4 * 1000 }' "$WORK/times.csv"

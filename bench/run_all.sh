@@ -60,6 +60,14 @@ echo "timing the command-line export..." >&2
 "$SOURCE/bench/bench_cli_export.sh" "$BUILD" 30 > "$WORK/cli.txt"
 read -r _ CLI < <(grep '^exporter ' "$WORK/cli.txt")
 read -r _ TMX < <(grep '^tmxrasterizer ' "$WORK/cli.txt")
+read -r _ TMX_SYNCED < <(grep '^tmxrasterizer_synced ' "$WORK/cli.txt")
+
+echo "timing the batch export..." >&2
+"$SOURCE/bench/bench_batch_export.sh" "$BUILD" 5 1000 > "$WORK/batch.txt"
+read -r _ BATCH < <(grep '^batch ' "$WORK/batch.txt")
+read -r _ BATCH_FLOOR < <(grep '^floor ' "$WORK/batch.txt")
+read -r _ BATCH_TMX < <(grep '^tmxparallel ' "$WORK/batch.txt")
+read -r _ BATCH_CORES < <(grep '^cores ' "$WORK/batch.txt")
 
 row() {   # operation, median, unit, floor, floor unit/name, ratio numerator, denominator, target
     local ratio
@@ -118,3 +126,10 @@ row "launch, against the bare window with text" "$(f "$LAUNCH")" ms "$(f "$TEXT_
 row "launch, peak RSS, against the bare window with text" "$(f "$(awk -v v="$LAUNCH_RSS" 'BEGIN { print v / 1024 }')")" MB \
     "$(f "$(awk -v v="$TEXT_LAUNCH_RSS" 'BEGIN { print v / 1024 }')") MB bare MDI window with menus and labels" "≤ 1.1x" "$LAUNCH_RSS" "$TEXT_LAUNCH_RSS"
 row "whole-process command-line export (BMP in, BMP out)" "$(f "$CLI")" ms "$(f "$TMX") ms tmxrasterizer" "≤ 0.5x" "$CLI" "$TMX"
+row "whole-process command-line export, against a synced tmxrasterizer" "$(f "$CLI")" ms \
+    "$(f "$TMX_SYNCED") ms tmxrasterizer, then fdatasync + folder fsync of its output" "-" "$CLI" "$TMX_SYNCED"
+row "batch export of 1000 layouts, one q8k export" "$(f "$BATCH")" ms \
+    "$(f "$BATCH_FLOOR") ms serial write floor (temporary file, write, fdatasync, rename, folder fsync)" \
+    "≤ 0.67x (≥ 1.5x its rate); pinned to 2 cores ≤ 1x" "$BATCH" "$BATCH_FLOOR"
+row "batch export of 1000 layouts, against tmxrasterizer in parallel" "$(f "$BATCH")" ms \
+    "$(f "$BATCH_TMX") ms tmxrasterizer in $BATCH_CORES processes at once" "≤ 0.5x (≥ 2x its rate)" "$BATCH" "$BATCH_TMX"

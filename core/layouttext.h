@@ -47,6 +47,14 @@ public:
     bool endsWithLineEnd() const { return mEndsWithLineEnd; }
     // The lines after line 24, how many there are.
     int extraLineCount() const { return int(mRestLineCount); }
+    // About the memory the text takes: the bytes of its lines.
+    qsizetype byteSize() const
+    {
+        qsizetype size = mRest.size();
+        for (const QByteArray &l : mLines)
+            size += l.size();
+        return size;
+    }
     // Every line, made on demand (the lines after 24 are split for it): for tests and tools.
     QList<QByteArray> lines() const;
 

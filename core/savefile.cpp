@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -144,28 +145,6 @@ void removeIfStale(int folder, const QByteArray &name)
     ::unlinkat(folder, name.constData(), 0);
 }
 
-// The temporary files of the target whose hidden name starts with `prefix` that earlier saves
-// left behind, removed where the folder lets this user (a folder that does not is left alone).
-void removeStaleTemporaries(int folder, const QByteArray &prefix)
-{
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return;
-    DIR *entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return;
-    }
-    QList<QByteArray> found;
-    while (const dirent *entry = ::readdir(entries)) {
-        if (isTemporaryName(entry->d_name, prefix))
-            found.append(QByteArray(entry->d_name));
-    }
-    ::closedir(entries);
-    for (const QByteArray &name : found)
-        removeIfStale(folder, name);
-}
-
 // A new temporary file in the folder, named `prefix` and a random ending, opened for writing and
 // locked. Made with mode 0666 less the umask, as any new file; 0600 when it is to take an
 // existing file's mode, so that no one else can open it in between. -1 with errno set when it
@@ -261,62 +240,83 @@ QByteArray temporaryNamePrefix(const QByteArray &targetName)
     return '.' + startOfName(targetName, NAME_MAX - kAdded - 1 - hash.size()) + '~' + hash + ".~";
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error,
-                         const std::function<void()> &beforeReplace)
+namespace {
+
+// Where a save writes: the file to replace (a link followed), its folder and its name there.
+struct Target
+{
+    QString absolutePath;   // for messages
+    QByteArray folderName;
+    QByteArray name;
+};
+
+bool resolveTarget(const QString &path, Target *target, QString *error)
 {
     const QFileInfo info(path);
-    const QString absolutePath = info.absoluteFilePath();
+    target->absolutePath = info.absoluteFilePath();
     if (info.isDir())
-        return fail(error, absolutePath, systemReason(EISDIR));
+        return fail(error, target->absolutePath, systemReason(EISDIR));
 
-    const QByteArray target = QFile::encodeName(fileToReplace(info));
-    if (target.contains('\0'))
-        return fail(error, absolutePath, nulInNameReason());
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folderName = slash < 0 ? QByteArrayLiteral(".")
-                                  : slash == 0 ? QByteArrayLiteral("/")
-                                               : target.left(slash);
-    const QByteArray name = target.mid(slash + 1);
+    const QByteArray file = QFile::encodeName(fileToReplace(info));
+    if (file.contains('\0'))
+        return fail(error, target->absolutePath, nulInNameReason());
+    const qsizetype slash = file.lastIndexOf('/');
+    target->folderName = slash < 0 ? QByteArrayLiteral(".")
+                         : slash == 0 ? QByteArrayLiteral("/")
+                                      : file.left(slash);
+    target->name = file.mid(slash + 1);
+    return true;
+}
 
-    // The folder is opened once; the folder's name may change while the save runs, and every
-    // step after this stays in the folder opened here.
-    errno = 0;
-    const Descriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isValid())
-        return fail(error, absolutePath, plainReason(errno));
+// How the steps that concern the folder as a whole are taken: removing the left-over temporary
+// files of a target (given their name's start), and syncing the folder after the rename (0, or
+// the errno of the failure).
+struct FolderSteps
+{
+    std::function<void(const QByteArray &prefix)> removeStaleTemporaries;
+    std::function<int()> syncAfterRename;
+};
+
+// The save of `data` as `target.name` in the open `folder`, from the checks of the existing
+// file to the folder's sync.
+bool writeInFolder(int folder, const Target &target, const QByteArray &data, QString *error,
+                   const std::function<void()> &beforeReplace, const FolderSteps &steps)
+{
+    const QString &absolutePath = target.absolutePath;
+    const QByteArray &name = target.name;
 
     // Only a regular file is replaced: a folder, pipe, socket or device stays as it is. A file
     // this user may not write is refused before anything is made, in the system's words.
     struct stat existing;
-    const bool exists = ::fstatat(folder.get(), name.constData(), &existing, 0) == 0;
+    const bool exists = ::fstatat(folder, name.constData(), &existing, 0) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return fail(error, absolutePath, notRegularFileReason(existing.st_mode));
     errno = 0;
-    if (exists && ::faccessat(folder.get(), name.constData(), W_OK, AT_EACCESS) != 0)
+    if (exists && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
         return fail(error, absolutePath, plainReason(errno));
 
     const QByteArray prefix = temporaryNamePrefix(name);
-    removeStaleTemporaries(folder.get(), prefix);
+    steps.removeStaleTemporaries(prefix);
 
     // A new file would take the name from the target's other hard links.
     if (exists && existing.st_nlink > 1)
-        return writeInPlace(folder.get(), name, data, absolutePath, error);
+        return writeInPlace(folder, name, data, absolutePath, error);
 
     // The new content goes to a temporary file beside the one it replaces, written and synced to
     // the disk, then renamed over it: until the rename the old file is whole, after it the new
     // one is. Any failure on the way removes the temporary file and leaves the old one as it was.
     QByteArray temporary;
     errno = 0;
-    Descriptor file(createTemporary(folder.get(), prefix, exists, &temporary));
+    Descriptor file(createTemporary(folder, prefix, exists, &temporary));
     if (!file.isValid()) {
         // A folder that takes no new file still lets the user write the file itself.
         if (exists && (errno == EACCES || errno == EPERM))
-            return writeInPlace(folder.get(), name, data, absolutePath, error);
+            return writeInPlace(folder, name, data, absolutePath, error);
         return fail(error, absolutePath, plainReason(errno));
     }
     auto discard = [&](int e) {
         file.close();
-        ::unlinkat(folder.get(), temporary.constData(), 0);
+        ::unlinkat(folder, temporary.constData(), 0);
         return fail(error, absolutePath, plainReason(e));
     };
     errno = 0;
@@ -332,23 +332,185 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         beforeReplace();
     // The file stays open (and locked) until it has replaced the target.
     errno = 0;
-    if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0) {
+    if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0) {
         const int failure = errno;
         // A sticky folder lets the user make files but not replace someone else's file, which
         // the user may still write.
         if (!exists || (failure != EPERM && failure != EACCES))
             return discard(failure);
         file.close();
-        ::unlinkat(folder.get(), temporary.constData(), 0);
-        return writeInPlace(folder.get(), name, data, absolutePath, error);
+        ::unlinkat(folder, temporary.constData(), 0);
+        return writeInPlace(folder, name, data, absolutePath, error);
     }
     file.close();
-    // The rename lasts through a crash once the folder is synced. A file system that cannot sync
-    // a folder (EINVAL) keeps it its own way.
-    errno = 0;
-    if (::fsync(folder.get()) != 0 && errno != EINVAL)
-        return fail(error, absolutePath, plainReason(errno));
+    const int syncFailure = steps.syncAfterRename();
+    if (syncFailure != 0)
+        return fail(error, absolutePath, plainReason(syncFailure));
     return true;
+}
+
+// The rename lasts through a crash once the folder is synced. A file system that cannot sync a
+// folder (EINVAL) keeps it its own way.
+int syncFolder(int folder)
+{
+    errno = 0;
+    if (::fsync(folder) != 0 && errno != EINVAL)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// The names in the folder that may be temporary files of some save: hidden, ending in ".~" and
+// a random ending.
+QList<QByteArray> temporaryLookingNames(int folder)
+{
+    QList<QByteArray> found;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return found;
+    DIR *entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return found;
+    }
+    constexpr qsizetype kEnding = 2 + kTemporaryEndingLength;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') && name.size() > kEnding
+            && name.at(name.size() - kEnding) == '.' && name.at(name.size() - kEnding + 1) == '~')
+            found.append(name);
+    }
+    ::closedir(entries);
+    return found;
+}
+
+// The temporary files of the target whose hidden name starts with `prefix` that earlier saves
+// left behind, removed where the folder lets this user (a folder that does not is left alone).
+void removeStaleTemporaries(int folder, const QByteArray &prefix)
+{
+    for (const QByteArray &name : temporaryLookingNames(folder)) {
+        if (isTemporaryName(name.constData(), prefix))
+            removeIfStale(folder, name);
+    }
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error,
+                         const std::function<void()> &beforeReplace)
+{
+    Target target;
+    if (!resolveTarget(path, &target, error))
+        return false;
+    // The folder is opened once; the folder's name may change while the save runs, and every
+    // step after this stays in the folder opened here.
+    errno = 0;
+    const Descriptor folder(::open(target.folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isValid())
+        return fail(error, target.absolutePath, plainReason(errno));
+    const FolderSteps steps{
+        [&](const QByteArray &prefix) { removeStaleTemporaries(folder.get(), prefix); },
+        [&] { return syncFolder(folder.get()); }};
+    return writeInFolder(folder.get(), target, data, error, beforeReplace, steps);
+}
+
+// A folder of a batch: opened once, its left-over temporary files listed once, and its syncs
+// shared. A write takes a ticket when its rename is done; a sync covers every ticket taken
+// before it started, so a write whose ticket a sync has covered is done, and otherwise waits
+// for the sync under way or starts the next one itself.
+struct BatchFileWriter::Folder
+{
+    explicit Folder(int fd)
+        : descriptor(fd)
+    {
+    }
+
+    Descriptor descriptor;
+    QList<QByteArray> leftOvers;   // temporary-looking names found when it was opened
+    std::mutex mutex;
+    std::condition_variable synced;
+    quint64 renames = 0;           // tickets taken
+    quint64 covered = 0;           // tickets that the last finished sync covered
+    int lastFailure = 0;           // its errno, 0 when it succeeded
+    bool syncing = false;
+
+    void removeStaleTemporaries(const QByteArray &prefix)
+    {
+        QList<QByteArray> mine;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            for (qsizetype i = leftOvers.size() - 1; i >= 0; --i) {
+                if (isTemporaryName(leftOvers.at(i).constData(), prefix))
+                    mine.append(leftOvers.takeAt(i));
+            }
+        }
+        for (const QByteArray &name : mine)
+            removeIfStale(descriptor.get(), name);
+    }
+
+    int syncAfterRename()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const quint64 ticket = ++renames;
+        while (covered < ticket) {
+            if (syncing) {
+                synced.wait(lock);
+                continue;
+            }
+            syncing = true;
+            const quint64 upTo = renames;
+            lock.unlock();
+            const int failure = syncFolder(descriptor.get());
+            lock.lock();
+            syncing = false;
+            covered = upTo;
+            lastFailure = failure;
+            synced.notify_all();
+        }
+        // The last sync, whoever ran it, began after this rename.
+        return lastFailure;
+    }
+};
+
+BatchFileWriter::BatchFileWriter() = default;
+BatchFileWriter::~BatchFileWriter() = default;
+
+std::shared_ptr<BatchFileWriter::Folder> BatchFileWriter::folder(const QByteArray &name, int *failure)
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = mFolders.find(name);
+    if (found != mFolders.end())
+        return found->second;
+    errno = 0;
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *failure = errno;
+        return nullptr;
+    }
+    // Folders no write uses are let go when many are open, so that a batch over many folders
+    // keeps few descriptors.
+    if (mFolders.size() >= kOpenFolders) {
+        for (auto it = mFolders.begin(); it != mFolders.end();)
+            it = it->second.use_count() == 1 ? mFolders.erase(it) : std::next(it);
+    }
+    auto opened = std::make_shared<Folder>(fd);
+    opened->leftOvers = temporaryLookingNames(fd);
+    mFolders.emplace(name, opened);
+    return opened;
+}
+
+bool BatchFileWriter::write(const QString &path, const QByteArray &data, QString *error)
+{
+    Target target;
+    if (!resolveTarget(path, &target, error))
+        return false;
+    int failure = 0;
+    const std::shared_ptr<Folder> in = folder(target.folderName, &failure);
+    if (!in)
+        return fail(error, target.absolutePath, plainReason(failure));
+    const FolderSteps steps{
+        [&](const QByteArray &prefix) { in->removeStaleTemporaries(prefix); },
+        [&] { return in->syncAfterRename(); }};
+    return writeInFolder(in->descriptor.get(), target, data, error, {}, steps);
 }
 
 } // namespace quadrivo

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace quadrivo {
 
@@ -27,6 +30,37 @@ namespace quadrivo {
 // it replaces the target (tests use it to change the folder under a running save).
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error,
                          const std::function<void()> &beforeReplace = {});
+
+// Writes many files, each as writeFileAtomically() does (the same checks, temporary file, sync,
+// rename and messages), from any number of threads at once. What differs is the folder: each is
+// opened by its name at its first write and that folder is used for every later write of the
+// batch (at most kOpenFolders stay open; one no write is using is let go past that and opened
+// anew when needed), its left-over temporary files are looked for once, when it is opened, and
+// the sync of the folder after a rename is shared: a write returns only once a sync of its folder
+// that began after its rename has ended, and one sync covers every rename done before it began.
+// So when write() returns true the new file and its name last through a crash, as with
+// writeFileAtomically(), while writes in one folder that run at the same time share a sync.
+class BatchFileWriter
+{
+public:
+    static constexpr size_t kOpenFolders = 64;
+
+    BatchFileWriter();
+    ~BatchFileWriter();
+    BatchFileWriter(const BatchFileWriter &) = delete;
+    BatchFileWriter &operator=(const BatchFileWriter &) = delete;
+
+    bool write(const QString &path, const QByteArray &data, QString *error);
+
+private:
+    struct Folder;
+    // The open folder of that name, opened now when it is not; null with *failure set to the
+    // errno when it cannot be opened.
+    std::shared_ptr<Folder> folder(const QByteArray &name, int *failure);
+
+    std::mutex mMutex;
+    std::map<QByteArray, std::shared_ptr<Folder>> mFolders;
+};
 
 // The hidden name that a save of the file named `targetName` (a file name, no folder) gives its
 // temporary files, without their random ending of kTemporaryEndingLength characters. Never longer

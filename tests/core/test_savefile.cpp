@@ -15,7 +15,10 @@
 
 #include <climits>
 #include <csignal>
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -156,6 +159,7 @@ private slots:
     void staleTemporaries();
     void killedSaveIsCleanedByTheNext();
     void runningSaveIsNotALeftOver();
+    void batchWritesFromManyThreads();
 };
 
 // What a normal user may write: the file in a folder that takes no new file is written in place
@@ -448,6 +452,15 @@ void TestSaveFile::staleTemporaries()
     QCOMPARE(readAllBytes(path), QByteArray("new\r\n"));
     QCOMPARE(QFileInfo(stale).exists() || QFileInfo(stale).isSymLink(), !removed);
     QCOMPARE(readAllBytes(other), QByteArray("other\r\n"));
+
+    // The batch writer tells left-overs apart the same way.
+    if (removed)
+        QVERIFY(writeBytes(stale, "half a sav"));
+    BatchFileWriter batch;
+    QVERIFY2(batch.write(path, "newer\r\n", &error), qPrintable(error));
+    QCOMPARE(readAllBytes(path), QByteArray("newer\r\n"));
+    QCOMPARE(QFileInfo(stale).exists() || QFileInfo(stale).isSymLink(), !removed);
+    QCOMPARE(readAllBytes(other), QByteArray("other\r\n"));
 }
 
 // A save killed (SIGKILL) once its temporary file is written leaves that file; the next save of
@@ -522,6 +535,55 @@ void TestSaveFile::runningSaveIsNotALeftOver()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(readAllBytes(path), QByteArray("first\r\n"));
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("mapa.Q8K")});
+}
+
+// Writes from several threads at once into more folders than the batch writer keeps open: every
+// file whole, nothing else left in the folders, and a failure in the words of
+// writeFileAtomically().
+void TestSaveFile::batchWritesFromManyThreads()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    constexpr int kFolders = int(BatchFileWriter::kOpenFolders) + 6;
+    constexpr int kFilesEach = 3;
+    for (int f = 0; f < kFolders; ++f)
+        QVERIFY(QDir().mkdir(dir.filePath(QString::number(f))));
+    auto pathOf = [&](int n) {
+        return dir.filePath(QStringLiteral("%1/%2.bmp").arg(n % kFolders).arg(n / kFolders));
+    };
+    auto contentOf = [](int n) { return QByteArray::number(n).repeated(1000); };
+    // One in three replaces a file that is there.
+    for (int n = 0; n < kFolders * kFilesEach; n += 3)
+        QVERIFY(writeBytes(pathOf(n), "old"));
+
+    BatchFileWriter batch;
+    std::atomic<int> next{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int n = next++; n < kFolders * kFilesEach; n = next++) {
+                QString error;
+                if (!batch.write(pathOf(n), contentOf(n), &error))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(failures.load(), 0);
+    for (int n = 0; n < kFolders * kFilesEach; ++n)
+        QCOMPARE(readAllBytes(pathOf(n)), contentOf(n));
+    for (int f = 0; f < kFolders; ++f)
+        QCOMPARE(QDir(dir.filePath(QString::number(f))).entryList(QDir::Files | QDir::Hidden).size(),
+                 kFilesEach);
+
+    const QString missing = dir.filePath(QStringLiteral("none/a.bmp"));
+    QString batchError;
+    QString singleError;
+    QVERIFY(!batch.write(missing, "x", &batchError));
+    QVERIFY(!writeFileAtomically(missing, "x", &singleError));
+    QCOMPARE(batchError, singleError);
 }
 
 QTEST_GUILESS_MAIN(TestSaveFile)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -173,6 +175,8 @@ private slots:
     void exportNames_data();
     void exportNames();
     void exportGoesOnAfterAFailure();
+    void exportManyLayouts_data();
+    void exportManyLayouts();
     void thumbnailFitsTheSize_data();
     void thumbnailFitsTheSize();
     void thumbnailNumbersUnreadCells_data();
@@ -437,6 +441,100 @@ void TestQ8k::exportGoesOnAfterAFailure()
     QVERIFY2(errors.at(2).startsWith(QStringLiteral("q8k: sub/b.Q8K: not written to \"out/b.bmp\"")),
              qPrintable(errors.at(2)));
     QCOMPARE(QDir(root + QStringLiteral("out")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("b.bmp")});
+}
+
+void TestQ8k::exportManyLayouts_data()
+{
+    // Layouts into out/: one named "gap" misses the picture of cell 7, one named "reads" shows
+    // out/first.bmp in cell 1, which is there before the run and which first.Q8K writes.
+    QTest::addColumn<QStringList>("layouts");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("errors");   // @ stands for the run's folder, ending with '/'
+
+    QStringList numbered;
+    for (int n = 0; n < 30; ++n)
+        numbered.append(QStringLiteral("l%1.Q8K").arg(n, 2, 10, QLatin1Char('0')));
+    auto targets = [](const QStringList &layouts) {
+        QStringList names;
+        for (const QString &layout : layouts)
+            names.append(QStringLiteral("out/") + QFileInfo(layout).baseName() + QStringLiteral(".bmp"));
+        return names;
+    };
+    const QString missing = QStringLiteral("q8k: %1:7: Cannot open file \"@tiles/99.bmp\". No such file or directory");
+
+    QStringList reversed = numbered;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::newRow("printed in the order given") << reversed << targets(reversed) << QStringList();
+
+    const QStringList withGap = numbered.mid(0, 15) + QStringList{QStringLiteral("gap.Q8K")} + numbered.mid(15);
+    QTest::newRow("a failure in the middle")
+        << withGap << targets(numbered) << QStringList{missing.arg(QStringLiteral("gap.Q8K"))};
+
+    // Three layouts for out/first.bmp: the first fails, so the second is written and the third
+    // refused, as they would be one after the other.
+    const QStringList sameName = numbered.mid(0, 10)
+                                 + QStringList{QStringLiteral("gap/first.Q8K"), QStringLiteral("ok/first.Q8K")}
+                                 + numbered.mid(10, 10) + QStringList{QStringLiteral("again/first.Q8K")}
+                                 + numbered.mid(20);
+    QTest::newRow("one name, the first layout fails")
+        << sameName << targets(numbered.mid(0, 10) + QStringList{QStringLiteral("first.Q8K")} + numbered.mid(10))
+        << QStringList{missing.arg(QStringLiteral("gap/first.Q8K")),
+                       QStringLiteral("q8k: again/first.Q8K: not written to \"out/first.bmp\", which an "
+                                      "earlier layout of this command was written to")};
+
+    // Next to each other, so that they would be drawn at the same time.
+    const QStringList reading = QStringList{QStringLiteral("first.Q8K"), QStringLiteral("reads.Q8K")}
+                                + numbered;
+    QTest::newRow("a layout draws what an earlier one writes") << reading << targets(reading) << QStringList();
+}
+
+// Many layouts of one run are drawn at the same time; what the run prints and writes is what a
+// run of them one after the other gives.
+void TestQ8k::exportManyLayouts()
+{
+    QFETCH(QStringList, layouts);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, errors);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString tiles = root + QStringLiteral("tiles/");
+    testsupport::makeTileSet(tiles, 0, 12);
+    QVERIFY(QDir().mkpath(root + QStringLiteral("out")));
+    QVERIFY(QFile::copy(tiles + QStringLiteral("0.bmp"), root + QStringLiteral("out/first.bmp")));
+    for (int i = 0; i < layouts.size(); ++i) {
+        QList<int> turned;
+        for (int k = 0; k < 12; ++k)
+            turned.append((i + k) % 12 + 1);
+        QList<QByteArray> lines = layoutOf(tiles, turned);
+        if (layouts.at(i).contains(QLatin1String("gap")))
+            lines[6] = LayoutText::pathBytes(tiles + QStringLiteral("99.bmp"));
+        if (layouts.at(i).contains(QLatin1String("reads")))
+            lines[0] = LayoutText::pathBytes(root + QStringLiteral("out/first.bmp"));
+        QVERIFY(QDir().mkpath(QFileInfo(root + layouts.at(i)).absolutePath()));
+        QVERIFY(writeLines(root + layouts.at(i), lines));
+    }
+    QStringList after = listing(root) + printed;
+    after.removeDuplicates();
+    after.sort();
+
+    const Run run = q8k(QStringList{QStringLiteral("export")} + layouts
+                            + QStringList{QStringLiteral("-o"), QStringLiteral("out")}, root);
+    QCOMPARE(run.status, errors.isEmpty() ? 0 : 1);
+    QCOMPARE(run.out, printed.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QCOMPARE(run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             errors.replaceInStrings(QStringLiteral("@"), root));
+    QCOMPARE(listing(root), after);
+    // Each file holds the layout that wrote it, drawn from the pictures as they are now.
+    QSet<QString> written;
+    for (const QString &layout : layouts) {
+        const QString target = QStringLiteral("out/") + QFileInfo(layout).baseName() + QStringLiteral(".bmp");
+        if (layout.contains(QLatin1String("gap")) || written.contains(target))
+            continue;
+        written.insert(target);
+        const LayoutText text = LayoutText::fromBytes(readAllBytes(root + layout));
+        QVERIFY2(readAllBytes(root + target) == encodeBmp(composeLayout(text)), qPrintable(target));
+    }
 }
 
 void TestQ8k::thumbnailFitsTheSize_data()

@@ -1,5 +1,6 @@
 #include "tools/q8k/commands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -18,6 +19,8 @@
 #include "pictures/picturekind.h"
 #include "pictures/error.h"
 #include "tools/q8k/backend.h"
+#include "tools/q8k/exportplan.h"
+#include "tools/q8k/workers.h"
 #include "tools/q8k/q8k.h"
 #include "tools/q8k/thumbnail.h"
 
@@ -173,10 +176,9 @@ int runExport(const QCommandLineParser &parser)
     // Several layouts, or an existing folder: -o is the folder that the bitmaps go into.
     const bool intoFolder = hasOutput && (layouts.size() > 1 || QFileInfo(output).isDir());
     const bool png = hasOutput && !intoFolder && isPngName(output);
-    handOverWhen(png || layoutsNeedPictureCode(layouts));
+    handOverWhen(png);
 
-    int status = kDone;
-    QSet<QString> written;
+    ExportPlan plan;
     for (const QString &layout : layouts) {
         QString target;
         if (!hasOutput)
@@ -186,22 +188,66 @@ int runExport(const QCommandLineParser &parser)
                      + QStringLiteral(".bmp");
         else
             target = output;
-        const QString key = QFileInfo(target).absoluteFilePath();
-        status = std::max(status, saveAndReport(target, [&] {
-            if (written.contains(key))
-                raise(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
-                                     "command was written to").arg(layout, target));
-            Pixels canvas = [&] {
-                const LayoutText text = readLayout(layout);
-                // A name made from the layout's never replaces a picture of the sets it is drawn
-                // from (the editor refuses the same); a file named by -o is written as asked.
-                if (target != output && replacesSetPicture(target, pictureFolders(text)))
-                    raise(cannotCreateFileMessage(key, setPictureReason()));
-                return composeLayoutText(layout, text);
-            }();
-            writeFile(target, png ? pngBytes(std::move(canvas)) : encodeBmp24(canvas.view()));
-            written.insert(key);
-        }));
+        plan.add(layout, target);
+        // In q8k the first layout that needs q8k-full ends the reading.
+        handOverWhen(plan.needsPictureCode);
+    }
+    plan.groupIntoChains();
+
+    // The metafile renderer is looked for beside this program from the workers: Qt keeps the
+    // program's path once it has been asked for it, so it is asked here, before they start.
+    QCoreApplication::applicationDirPath();
+
+    BatchFileWriter writer;
+    // One layout: what a worker does with it, its outcome, taken by the calling thread.
+    struct Outcome
+    {
+        bool written = false;
+        QString message;
+    };
+    // A chain's layouts in their order, each refused when an earlier one of the chain (the same
+    // key) was written.
+    auto runChain = [&](int chain, OrderedRun<Outcome> &run) {
+        QSet<QString> written;
+        for (const int i : plan.chains.at(chain)) {
+            ExportPlan::Item &item = plan.items[size_t(i)];
+            Outcome outcome;
+            try {
+                if (written.contains(item.key))
+                    raise(QStringLiteral("%1: not written to \"%2\", which an earlier layout of this "
+                                         "command was written to").arg(item.layout, item.target));
+                Pixels canvas = [&] {
+                    const LayoutText text = plan.takeText(i);
+                    // A name made from the layout's never replaces a picture of the sets it is
+                    // drawn from (the editor refuses the same); a file named by -o is written as
+                    // asked.
+                    if (item.target != output && replacesSetPicture(item.target, pictureFolders(text)))
+                        raise(cannotCreateFileMessage(item.key, setPictureReason()));
+                    return composeLayoutText(item.layout, text);
+                }();
+                const QByteArray bytes = png ? pngBytes(std::move(canvas)) : encodeBmp24(canvas.view());
+                QString error;
+                check(writer.write(item.target, bytes, &error), error);
+                written.insert(item.key);
+                outcome.written = true;
+            } catch (const PlatformError &e) {
+                outcome.message = e.message();
+            }
+            run.put(i, std::move(outcome));
+        }
+    };
+    const int threads = std::min(usableProcessors(), int(plan.chains.size()));
+    OrderedRun<Outcome> run(int(plan.chains.size()), int(plan.items.size()), threads, runChain);
+
+    int status = kDone;
+    for (int i = 0; i < int(plan.items.size()); ++i) {
+        const Outcome outcome = run.take(i);
+        if (outcome.written) {
+            out() << plan.items[size_t(i)].target << Qt::endl;
+        } else {
+            report(outcome.message);
+            status = kFailed;
+        }
     }
     return status;
 }
