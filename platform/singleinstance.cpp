@@ -85,6 +85,17 @@ bool sendAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Whether the program at the other end of a connection runs as this user. The runtime folder
+// already keeps other users out; the peer's own credentials are checked as well, so that a folder
+// opened up later, or a socket handed on, lets no one else's files in.
+bool fromThisUser(qintptr fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer)
+           && peer.uid == ::getuid();
+}
+
 bool awaitTaken(int fd)
 {
     pollfd wait{fd, POLLIN, 0};
@@ -182,7 +193,7 @@ bool EditorServer::listen(const QString &socketPath)
 void EditorServer::takeConnection()
 {
     while (QLocalSocket *socket = mServer->nextPendingConnection()) {
-        if (findChildren<QLocalSocket *>().size() > kMaxConnections) {
+        if (findChildren<QLocalSocket *>().size() > kMaxConnections || !fromThisUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;

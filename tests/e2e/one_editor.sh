@@ -82,6 +82,37 @@ later_start 0 "$MAPS/c.Q8K"
 let_first_tick_pass
 exported c
 
+# as_nobody <command...>: runs a command as the unprivileged user "nobody".
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && [ -x /usr/bin/python3 ]; then
+    step "files handed by another user are refused, even through a socket opened to others"
+    opened=("$WORK" "$HOME" "$XDG_RUNTIME_DIR" "$SOCKET")
+    modes=()
+    for place in "${opened[@]}"; do modes+=("$(stat -c %a "$place")"); done
+    chmod o+x "$WORK" "$HOME" "$XDG_RUNTIME_DIR" && chmod 777 "$SOCKET"
+    if ! as_nobody test -w "$SOCKET"; then
+        echo "   skipped: another user cannot reach $SOCKET (a folder above the work folder is closed)"
+    else
+        answer="$(as_nobody /usr/bin/python3 - "$SOCKET" "$MAPS/c.Q8K" <<'PY'
+import socket, struct, sys
+path = sys.argv[2].encode()
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+try:
+    s.sendall(b"Q8KF" + struct.pack(">II", 1, len(path)) + path)
+    s.shutdown(socket.SHUT_WR)
+    s.settimeout(5)
+    print(s.recv(1).decode() or "closed")
+except OSError:
+    print("closed")
+PY
+)" || fail "the other user could not connect to the socket: the test shows nothing"
+        [ "$answer" = closed ] || fail "the editor took files from another user (answer: $answer)"
+    fi
+    for i in "${!opened[@]}"; do chmod "${modes[$i]}" "${opened[$i]}"; done
+    kill -0 "$PID" 2>/dev/null || fail "the editor ended after another user's connection"
+fi
+
 step "--new-instance is an editor of its own, and leaves the socket to the first"
 (cd "$WORK" && "$APP/quadrivo" --new-instance >"$WORK/other.log" 2>&1) &
 OTHER=$!

@@ -127,9 +127,9 @@ void TestResources::themeIcons_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("size");
     // The program's icon, and the layout files' icon named after their MIME type.
-    for (const char *name : {"apps/quadrivo", "mimetypes/application-x-quadrivo-layout"})
+    for (const QString &name : {QStringLiteral("apps/quadrivo"), QStringLiteral("mimetypes/application-x-quadrivo-layout")})
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-            QTest::addRow("%s %d", name, size) << QString::fromLatin1(name) << size;
+            QTest::addRow("%s %d", qPrintable(name), size) << name << size;
 }
 
 void TestResources::themeIcons()
