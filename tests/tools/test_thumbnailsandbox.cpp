@@ -1,9 +1,10 @@
 // The thumbnailer as GNOME's file manager runs it: in bubblewrap, with /usr read-only, the layout
 // file alone bound as /tmp/gnome-desktop-file-to-thumbnail.Q8K, a folder of its own as /tmp for
 // the output, no network, no other process, and GNOME's seccomp filter on top. Here q8k comes
-// from the build's app folder, bound read-only (an install has it under /usr). The pictures the
-// layout names under the user's folders are not there; those of the app folder and one bound
-// folder are. The command line is the thumbnailer entry's own.
+// from the build's app folder, bound read-only as /opt/quadrivo-app (an install has it under
+// /usr; a fixed place, so that a build under /tmp, which the sandbox replaces, is seen too). The
+// pictures the layout names under the user's folders are not there; those of the app folder and
+// one bound folder are. The command line is the thumbnailer entry's own.
 //
 // Where bubblewrap cannot make its sandbox (unprivileged user namespaces off), the program says
 // so and ends with status 77, which CTest counts as skipped.
@@ -67,9 +68,10 @@ QStringList gnomeSandbox()
 // Why bubblewrap cannot make that sandbox here (empty when it can).
 QString sandboxUnavailable()
 {
-    const QString app = QDir(testsupport::builtAppFolder()).canonicalPath();
-    if (app == QLatin1String("/tmp") || app.startsWith(QLatin1String("/tmp/")))
-        return QStringLiteral("the build folder lies under /tmp, which the sandbox replaces");
+    // The sanitizer runtime reads its suppression files from where the build names them.
+    const QString suppressions = QDir(QStringLiteral(QUADRIVO_SANITIZER_SUPPRESSIONS)).canonicalPath();
+    if (testsupport::kUnderAddressSanitizer && (suppressions == QLatin1String("/tmp") || suppressions.startsWith(QLatin1String("/tmp/"))))
+        return QStringLiteral("the sanitizer's suppression files lie under /tmp, which the sandbox replaces");
     const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
     if (bwrap.isEmpty())
         return QStringLiteral("bwrap is not installed (Debian's bubblewrap)");
@@ -179,7 +181,7 @@ void TestThumbnailSandbox::initTestCase()
                                         testsupport::bmpSolid(128, 128, QColor(40, 160, tile))));
     // Pictures the sandbox shows: the app folder's demo set, and two metafiles in a bound folder,
     // one drawn by the renderer (its jail inside bubblewrap's), one that crashes it.
-    const QString demo = testsupport::builtAppFolder() + QStringLiteral("/Tiles/Demo/");
+    const QString demo = QStringLiteral("/opt/quadrivo-app/Tiles/Demo/");
     mShown = root + QStringLiteral("shown/");
     QVERIFY(QDir().mkpath(mShown));
     const testsupport::MetafileDrawing drawing{QSize(40, 30), QRect(10, 5, 20, 15), QColor(18, 52, 86), QPoint()};
@@ -199,7 +201,9 @@ void TestThumbnailSandbox::initTestCase()
     LayoutText reference;
     for (const QByteArray &line : addresses + numbers) {
         text.append(line);
-        reference.append(QByteArray(line).replace("/srv/shown/", LayoutText::pathBytes(mShown)));
+        reference.append(QByteArray(line)
+                             .replace("/srv/shown/", LayoutText::pathBytes(mShown))
+                             .replace("/opt/quadrivo-app/", LayoutText::pathBytes(QDir(testsupport::builtAppFolder()).canonicalPath() + QLatin1Char('/'))));
     }
     mLayout = root + QStringLiteral("home/castelo.Q8K");
     mReference = root + QStringLiteral("home/referencia.Q8K");
@@ -219,8 +223,8 @@ Run TestThumbnailSandbox::thumbnailInSandbox(const QString &layout, const QStrin
          << QStringLiteral("--setenv") << QStringLiteral("WAYLAND_DISPLAY") << QStringLiteral("wayland-0")
          << QStringLiteral("--setenv") << QStringLiteral("XDG_RUNTIME_DIR") << QStringLiteral("/run/user/%1").arg(::getuid())
          << QStringLiteral("--unsetenv") << QStringLiteral("QT_QPA_PLATFORM")
-         << QStringLiteral("--setenv") << QStringLiteral("PATH") << app + QStringLiteral(":/usr/bin")
-         << QStringLiteral("--ro-bind") << app << app
+         << QStringLiteral("--setenv") << QStringLiteral("PATH") << QStringLiteral("/opt/quadrivo-app:/usr/bin")
+         << QStringLiteral("--ro-bind") << app << QStringLiteral("/opt/quadrivo-app")
          << QStringLiteral("--ro-bind") << shown << QStringLiteral("/srv/shown")
          << QStringLiteral("--bind") << outputFolder << QStringLiteral("/tmp")
          << QStringLiteral("--ro-bind") << layout << input;
