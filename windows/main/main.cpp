@@ -92,7 +92,6 @@ int main(int argc, char *argv[])
     // The desktop entry's id: a Wayland desktop matches the windows (their app_id) to the entry
     // and its icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quadrivo.Quadrivo"));
-    QApplication::setWindowIcon(quadrivo::programIcon());
     // Listening before the windows are made: a start that comes meanwhile finds this editor, and
     // what it hands over waits in the socket until the event loop runs.
     quadrivo::EditorServer editorServer;
@@ -105,6 +104,8 @@ int main(int argc, char *argv[])
     const ProgramLanguage language;
 
     Program program;
+    // The boxes and dialogs show the program's icon too, from the set every window takes it from.
+    QApplication::setWindowIcon(program.icons.program());
     const quadrivo::ProgramFolders folders =
         quadrivo::locateProgramFolders(QCoreApplication::applicationDirPath());
     program.programFolder = folders.programFolder;
