@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (error.message().isEmpty())
                 failed("an error without a message");
         }
-        if (QByteArray(extension).compare("bmp", Qt::CaseInsensitive) == 0) {
+        // Once for the bitmap's bytes: the "BMP" pass is there for the extension's case alone.
+        if (QByteArray(extension) == "bmp") {
             for (const QSize slot : {QSize(64, 64), QSize(3, 3)}) {
                 try {
                     const quadrivo::Picture picture = quadrivo::loadPicture(path, quadrivo::PictureShow::stretched(slot));
