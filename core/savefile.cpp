@@ -80,18 +80,6 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The file a save replaces: a symbolic link is followed (up to 128 links, as Qt's QSaveFile
-// does) to the file it names, even one that does not exist yet, and the link itself stays.
-QString fileToReplace(const QFileInfo &info)
-{
-    if (!info.isSymLink())
-        return info.filePath();
-    QFileInfo file = info;
-    int depth = 128;
-    while (--depth && file.isSymLink())
-        file.setFile(file.symLinkTarget());
-    return depth > 0 ? file.filePath() : info.filePath();
-}
 
 // FNV-1a: a fixed hash of a name, the same in every run and every build.
 quint32 nameHash(const QByteArray &name)
@@ -227,6 +215,17 @@ bool writeInPlace(int folder, const QByteArray &name, const QByteArray &data,
 }
 
 } // namespace
+
+QString fileToReplace(const QFileInfo &info)
+{
+    if (!info.isSymLink())
+        return info.filePath();
+    QFileInfo file = info;
+    int depth = 128;
+    while (--depth && file.isSymLink())
+        file.setFile(file.symLinkTarget());
+    return depth > 0 ? file.filePath() : info.filePath();
+}
 
 QByteArray temporaryNamePrefix(const QByteArray &targetName)
 {

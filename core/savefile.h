@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,11 @@ namespace quadrivo {
 // it replaces the target (tests use it to change the folder under a running save).
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error,
                          const std::function<void()> &beforeReplace = {});
+
+// The file a save of `info` replaces: a symbolic link is followed (up to 128 links, as Qt's
+// QSaveFile does) to the file it names, even one that does not exist yet, and the link itself
+// stays.
+QString fileToReplace(const QFileInfo &info);
 
 // Writes many files, each as writeFileAtomically() does (the same checks, temporary file, sync,
 // rename and messages), from any number of threads at once. What differs is the folder: each is

@@ -27,8 +27,7 @@ inline void handOverWhen(bool needed)
 // The loader the commands compose and check a layout with; one for each layout.
 std::unique_ptr<CellLoader> newCellLoader();
 
-// The PNG file of the canvas, scaled first to fit `fit` by `fit` pixels (keeping its aspect,
-// smoothly) when `fit` is positive. Fails with "PNG image could not be encoded".
-QByteArray pngBytes(Pixels canvas, int fit = 0);
+// The PNG file of the canvas. Fails with "PNG image could not be encoded".
+QByteArray pngBytes(Pixels canvas);
 
 } // namespace quadrivo::q8k

@@ -17,7 +17,7 @@ std::unique_ptr<CellLoader> newCellLoader()
     return std::make_unique<BitmapCellLoader>();
 }
 
-QByteArray pngBytes(Pixels, int)
+QByteArray pngBytes(Pixels)
 {
     throw HandOver{};   // PNG is q8k-full's
 }

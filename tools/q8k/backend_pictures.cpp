@@ -21,12 +21,9 @@ std::unique_ptr<CellLoader> newCellLoader()
     return std::make_unique<PictureCellLoader>();
 }
 
-QByteArray pngBytes(Pixels canvas, int fit)
+QByteArray pngBytes(Pixels canvas)
 {
-    QImage image = imageOf(std::move(canvas));
-    if (fit > 0)
-        image = image.scaled(fit, fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return encodePng(image);
+    return encodePng(imageOf(std::move(canvas)));
 }
 
 } // namespace quadrivo::q8k

@@ -38,10 +38,13 @@ namespace {
 // The largest --size of a thumbnail; a larger one is a usage error.
 constexpr int kLargestThumbnail = 4096;
 
-// True when one of the layouts names an icon or a metafile. A layout that cannot be read is left
-// to the command, which reports it the same in both builds.
+// True when one of the layouts names an icon or a metafile and this build cannot read them; the
+// full build reads no layout for it. A layout that cannot be read is left to the command, which
+// reports it the same in both builds.
 bool layoutsNeedPictureCode(const QStringList &layouts)
 {
+    if (readsEveryPicture())
+        return false;
     for (const QString &layout : layouts) {
         LayoutText text;
         QString error;

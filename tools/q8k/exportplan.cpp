@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/layoutcheck.h"
+#include "core/savefile.h"
 #include "pictures/error.h"
 #include "pictures/picturekind.h"
 
@@ -22,7 +23,7 @@ constexpr qsizetype kLongestPath = 4096;
 
 // What a name is to the file system, hashed: the device and inode of an existing file (links
 // followed), else the resolved folder and the name a write would make (a link that leads nowhere
-// followed, as the writer follows it). Two names of one file give the same number; two numbers
+// followed, as the writer follows it: fileToReplace()). Two names of one file give the same number; two numbers
 // the same for different files only make the plan more careful. The resolved folders are
 // remembered: the targets of a run are mostly in one folder.
 size_t ExportPlan::fileIdentity(const QString &path)
@@ -31,9 +32,7 @@ size_t ExportPlan::fileIdentity(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
         return qHash(QByteArray::number(quint64(status.st_dev)) + ':'
                      + QByteArray::number(quint64(status.st_ino)));
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
+    const QFileInfo info(fileToReplace(QFileInfo(path)));
     const QString absoluteFolder = info.absolutePath();
     QString folder = mResolvedFolders.value(absoluteFolder);
     if (folder.isEmpty()) {
@@ -68,22 +67,21 @@ void ExportPlan::add(const QString &layout, const QString &target)
     else if (same->second != item.key)
         mOneByOne = true;
 
+    // Read, or if it cannot be, perhaps yet made by another layout's write.
+    mReadFiles.insert(fileIdentity(layout));
     LayoutText text;
     if (text.load(layout, &item.readError)) {
         needsPictureCode = needsPictureCode || namesIconsOrMetafiles(text);
-        mReadFiles.insert(fileIdentity(layout));
         for (int k = 1; k <= kCellCount; ++k) {
             const QByteArray address = text.address(k);
             if (!address.isEmpty() && address.size() <= kLongestPath)
                 mReadFiles.insert(pictureIdentity(address));
         }
-        if (mKeptBytes + text.byteSize() <= kKeptTextBytes) {
-            mKeptBytes += text.byteSize();
+        const qsizetype size = text.byteSize();
+        if (mKeptBytes + size <= kKeptTextBytes) {
+            mKeptBytes += size;
             item.text = std::move(text);
         }
-    } else {
-        // It may yet be made by another layout's write.
-        mReadFiles.insert(fileIdentity(layout));
     }
     items.push_back(std::move(item));
 }
