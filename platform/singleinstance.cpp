@@ -152,7 +152,7 @@ EditorServer::EditorServer(QObject *parent)
 
 EditorServer::~EditorServer()
 {
-    if (mServer && mOwnSocket)
+    if (mServer)
         mServer->close();   // removes the socket file
 }
 
@@ -185,7 +185,6 @@ bool EditorServer::listen(const QString &socketPath)
         mServer = nullptr;
         return false;
     }
-    mOwnSocket = true;
     connect(mServer, &QLocalServer::newConnection, this, &EditorServer::takeConnection);
     return true;
 }

@@ -54,7 +54,6 @@ private:
     void takeConnection();
 
     QLocalServer *mServer = nullptr;
-    bool mOwnSocket = false;
 };
 
 } // namespace quadrivo

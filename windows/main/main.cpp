@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <system_error>
 #include <thread>
-#include <QWidget>
 
 #include <fontconfig/fontconfig.h>
 
@@ -13,7 +12,6 @@
 #include "platform/quitsignals.h"
 #include "platform/settingsfolder.h"
 #include "platform/singleinstance.h"
-#include "resources/icons.h"
 #include "windows/main/commandline.h"
 #include "windows/main/programstart.h"
 #include "windows/main/tprincipal.h"

@@ -114,6 +114,13 @@ private:
     QPointer<QAction> mHinted;
 };
 
+// The entry is enabled while the action is, from now on.
+void followEnabled(QAction *item, QAction *action)
+{
+    item->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::changed, item, [item, action] { item->setEnabled(action->isEnabled()); });
+}
+
 } // namespace
 
 TPrincipal::TPrincipal(Program &program, QWidget *parent)
@@ -329,9 +336,8 @@ void TPrincipal::createMenus()
     // the action; the others are the frame's own or never available here.
     auto link = [](QAction *item, QAction *linked) {
         item->setStatusTip(linked->statusTip());
-        item->setEnabled(linked->isEnabled());
         connect(item, &QAction::triggered, linked, &QAction::trigger);
-        connect(linked, &QAction::changed, item, [item, linked] { item->setEnabled(linked->isEnabled()); });
+        followEnabled(item, linked);
     };
     // While Arquivo is open its Novo and Abrir carry their keys as shortcuts: the menu shows
     // them after the captions, and assistive tools read them as the entries' keys. Only then,
@@ -488,7 +494,7 @@ void TPrincipal::loadTileSet(const QString &marker)
 void TPrincipal::SB1Change()
 {
     runHandler(this, [&] {
-        if (CTPath->text() == notLoadedMarker())
+        if (!tileSetLoaded())
             return;
         // The dialog's path, not CTPath: after a partial load the slots already show the new folder.
         const QString folder = folderOf(OpenDialog1.fileName());
@@ -556,10 +562,8 @@ TMDIChild *TPrincipal::CreateMDIChild(const QString &name)
     // its cells then place nothing.
     auto *child = new TMDIChild(mProgram, [this] { return tileSetLoaded() ? tileSetFolder() : QString(); });
     // Its Novo and Abrir wait for the first tile set as the frame's do.
-    for (const auto &[item, action] : {std::pair{child->FileNewItem, FileNew1}, std::pair{child->FileOpenItem, FileOpen1}}) {
-        item->setEnabled(action->isEnabled());
-        connect(action, &QAction::changed, item, [item = item, action = action] { item->setEnabled(action->isEnabled()); });
-    }
+    followEnabled(child->FileNewItem, FileNew1);
+    followEnabled(child->FileOpenItem, FileOpen1);
     connect(child, &TMDIChild::newLayoutRequested, this, &TPrincipal::FileNew1Execute);
     connect(child, &TMDIChild::openLayoutRequested, this, &TPrincipal::FileOpen1Execute);
     connect(child, &TMDIChild::exitRequested, this, &TPrincipal::FileExit1Execute);
@@ -679,15 +683,12 @@ QStringList TPrincipal::droppableFiles(const QMimeData *data)
 
 void TPrincipal::dragEnterEvent(QDragEnterEvent *event)
 {
-    // A refused drag is not accepted, so the pointer shows that it cannot be dropped here.
-    if (droppableFiles(event->mimeData()).isEmpty())
-        event->ignore();
-    else
-        event->acceptProposedAction();
+    dragMoveEvent(event);
 }
 
 void TPrincipal::dragMoveEvent(QDragMoveEvent *event)
 {
+    // A refused drag is not accepted, so the pointer shows that it cannot be dropped here.
     if (droppableFiles(event->mimeData()).isEmpty())
         event->ignore();
     else
