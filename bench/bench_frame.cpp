@@ -12,11 +12,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollBar>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -26,7 +24,6 @@
 #include "bench/benchfixture.h"
 #include "bench/plainwindow.h"
 #include "core/layouttext.h"
-#include "core/palette.h"
 #include "pictures/picture.h"
 #include "platform/imagecontrol.h"
 #include "windows/layout/tmdichild.h"
